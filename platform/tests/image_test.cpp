@@ -1,0 +1,112 @@
+#include "platform/image.h"
+
+#include <gtest/gtest.h>
+
+namespace brovik {
+namespace {
+
+Image Gradient(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.Set(x, y, Rgb{static_cast<std::uint8_t>(x * 17), static_cast<std::uint8_t>(y * 29),
+                        static_cast<std::uint8_t>(x + y)});
+  return img;
+}
+
+void PutU32At(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST(Image, ColourPackingPutsRedInTheLowByte) {
+  EXPECT_EQ(PackRgb(Rgb{173, 189, 221}), 0xDDBDADu);
+  EXPECT_EQ(UnpackRgb(0x00FF00), (Rgb{0, 255, 0}));
+}
+
+TEST(Image, CropAndBlitClipToTheImage) {
+  Image img = Gradient(5, 4);
+  Image part = img.Crop(-2, 1, 3, 10);  // clipped to [0,3) x [1,4)
+  ASSERT_EQ(part.Width(), 3);
+  ASSERT_EQ(part.Height(), 3);
+  EXPECT_EQ(part.At(2, 0), img.At(2, 1));
+  EXPECT_TRUE(img.Crop(4, 4, 2, 2).Empty());
+
+  Image canvas(4, 4, Rgb{1, 2, 3});
+  canvas.Blit(img, 2, -1);
+  EXPECT_EQ(canvas.At(3, 0), img.At(1, 1));
+  EXPECT_EQ(canvas.At(1, 0), (Rgb{1, 2, 3}));
+}
+
+TEST(Bmp, RoundTripKeepsEveryPixelWithRowPadding) {
+  for (int w : {1, 2, 3, 4, 7}) {
+    Image img = Gradient(w, 3);
+    std::string error;
+    auto back = DecodeBmp(EncodeBmp(img), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, img) << "width " << w;
+  }
+}
+
+TEST(Bmp, DecodesTopDown32BitAndPaletteImages) {
+  // Top-down 32-bit: take a 24-bit file and rewrite its header and rows by hand.
+  Image img = Gradient(2, 2);
+  std::vector<std::uint8_t> b = EncodeBmp(img);
+  std::vector<std::uint8_t> file(b.begin(), b.begin() + 54);
+  PutU32At(file, 22, static_cast<std::uint32_t>(-2));
+  file[28] = 32;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      Rgb c = img.At(x, y);
+      file.insert(file.end(), {c.b, c.g, c.r, 0xFF});
+    }
+  std::string error;
+  auto top = DecodeBmp(file, error);
+  ASSERT_TRUE(top) << error;
+  EXPECT_EQ(*top, img);
+
+  // 8-bit palette with two entries, 3 x 1 pixels: indices 1, 0, 1.
+  std::vector<std::uint8_t> pal(b.begin(), b.begin() + 54);
+  PutU32At(pal, 10, 54 + 8);
+  PutU32At(pal, 18, 3);
+  PutU32At(pal, 22, 1);
+  pal[28] = 8;
+  PutU32At(pal, 46, 2);
+  pal.insert(pal.end(), {30, 20, 10, 0, 3, 2, 1, 0, 1, 0, 1, 0});
+  auto paletted = DecodeBmp(pal, error);
+  ASSERT_TRUE(paletted) << error;
+  EXPECT_EQ(paletted->At(0, 0), (Rgb{1, 2, 3}));
+  EXPECT_EQ(paletted->At(1, 0), (Rgb{10, 20, 30}));
+
+  pal[54 + 8] = 2;  // index beyond the two-entry palette
+  EXPECT_FALSE(DecodeBmp(pal, error));
+}
+
+TEST(Bmp, RefusesEveryTruncationAndBadHeader) {
+  const std::vector<std::uint8_t> good = EncodeBmp(Gradient(3, 3));
+  std::string error;
+  for (std::size_t n = 0; n < good.size(); ++n) {
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
+    EXPECT_FALSE(DecodeBmp(cut, error)) << "prefix of " << n << " bytes";
+    EXPECT_FALSE(error.empty());
+  }
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint32_t value;
+  };
+  for (const Case& c : {Case{"signature", 0, 0x0000'4141}, Case{"huge width", 18, 0x7FFF'FFFF},
+                        Case{"zero height", 22, 0}, Case{"16-bit", 28, 0x0001'0010},
+                        Case{"RLE", 30, 1}, Case{"pixel offset past end", 10, 0xFFFF'FFF0}}) {
+    std::vector<std::uint8_t> bad = good;
+    if (c.at == 28)
+      bad[28] = 16;
+    else if (c.at == 0)
+      bad[0] = 'A';
+    else
+      PutU32At(bad, c.at, c.value);
+    EXPECT_FALSE(DecodeBmp(bad, error)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace brovik
