@@ -40,7 +40,8 @@ class Windows {
   // True when the window and all its ancestors are shown. Unknown windows: false.
   virtual bool IsVisible(WindowId w) const = 0;
 
-  // True when the window is minimised (iconified). Unknown windows: false.
+  // True when the window is minimised (iconified). A minimised window keeps its shown state:
+  // IsVisible stays true for it, so callers test both. Unknown windows: false.
   virtual bool IsMinimized(WindowId w) const = 0;
 
   // The window's class name and title. Unknown windows: empty strings.
