@@ -208,13 +208,8 @@ char TextRecog::MatchGlyph(const Image& glyph, Rgb paper) const {
   return result;
 }
 
-std::string TextRecog::RecognizeText(Region rect, Rgb ink, Rgb paper, int tolerance, int gap,
-                                     bool trim) const {
-  std::string text;
-  if (!capture_) return text;
-  const Image cut = CropBitmap(*capture_, rect);
-  if (cut.Empty()) return text;
-  const Image bits = Binarise(cut, ink, paper, tolerance).image;
+std::vector<Image> TextRecog::CutGlyphs(const Image& bits, Rgb ink, int gap, bool trim) {
+  std::vector<Image> glyphs;
   const int width = bits.Width();
   const int height = bits.Height();
   int start = 0;
@@ -231,11 +226,22 @@ std::string TextRecog::RecognizeText(Region rect, Rgb ink, Rgb paper, int tolera
       top = FindFirstPixel(bits, ink, rows, ScanFrom::kTop, kRestingMatchTolerance).y;
       bottom = FindFirstPixel(bits, ink, rows, ScanFrom::kBottom, kRestingMatchTolerance).y;
     }
-    // A glyph whose only ink is in the rectangle's last row trims to nothing.
-    text += top < 0 ? kUnmatchedGlyph : MatchGlyph(CropBitmap(bits, {n, top, e, bottom}), paper);
+    glyphs.push_back(top < 0 ? Image() : CropBitmap(bits, {n, top, e, bottom}));
     // Keep moving right whatever gap the caller gives.
     start = std::max(e + gap - 1, n + 1);
   }
+  return glyphs;
+}
+
+std::string TextRecog::RecognizeText(Region rect, Rgb ink, Rgb paper, int tolerance, int gap,
+                                     bool trim) const {
+  std::string text;
+  if (!capture_) return text;
+  const Image cut = CropBitmap(*capture_, rect);
+  if (cut.Empty()) return text;
+  const Image bits = Binarise(cut, ink, paper, tolerance).image;
+  for (const Image& glyph : CutGlyphs(bits, ink, gap, trim))
+    text += glyph.Empty() ? kUnmatchedGlyph : MatchGlyph(glyph, paper);
   return text;
 }
 

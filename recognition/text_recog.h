@@ -76,6 +76,12 @@ class TextRecog {
   static int FindGlyphStart(const Image& bits, int width, int height, int firstColumn, Rgb ink);
   static int FindGlyphEnd(const Image& bits, int width, int height, int firstColumn, Rgb ink);
 
+  // The glyphs of a two-colour image as `RecognizeText` cuts them, left to right: each with
+  // its blank column on either side and, with `trim`, only the rows from its first to its
+  // last ink row (the image's last row never counts). A glyph without ink above the last row
+  // comes out empty.
+  static std::vector<Image> CutGlyphs(const Image& bits, Rgb ink, int gap, bool trim);
+
   bool TableValid() const { return tableValid_; }
   // The number of stored glyphs of a set (0 for an unknown set).
   int GlyphCount(int glyphSet) const;
