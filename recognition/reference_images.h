@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "resources/embedded_resources.h"
 
 namespace brovik {
 
@@ -41,12 +42,6 @@ inline constexpr int kImageBackToGameLit = 990;
 inline constexpr int kImageContinueGame = 991;  // parts of CONTINUE GAME
 inline constexpr int kImageContinueGameLit = 992;
 
-// One reference image as BMP file bytes.
-struct EmbeddedBitmap {
-  int number = 0;
-  std::span<const std::uint8_t> bmp;
-};
-
 class ReferenceImages {
  public:
   ReferenceImages() = default;
@@ -59,6 +54,9 @@ class ReferenceImages {
   const Image* LoadReferenceBitmap(int number) const;
 
   const std::vector<std::string>& Errors() const { return errors_; }
+
+  // The images built into the program.
+  static ReferenceImages BuiltIn() { return ReferenceImages(EmbeddedReferenceBitmaps()); }
 
  private:
   std::map<int, Image> images_;

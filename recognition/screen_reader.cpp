@@ -103,6 +103,36 @@ std::int32_t InkColour(bool red) {
 
 }  // namespace
 
+const char* ScreenKindName(ScreenKind kind) {
+  switch (kind) {
+    case ScreenKind::kNone:
+      return "none";
+    case ScreenKind::kPopupA:
+      return "popup-a";
+    case ScreenKind::kPopupB:
+      return "popup-b";
+    case ScreenKind::kNewDealBar:
+      return "new-deal-bar";
+    case ScreenKind::kNewGame:
+      return "new-game";
+    case ScreenKind::kReturnToGame:
+      return "return-to-game";
+    case ScreenKind::kContinue:
+      return "continue";
+    case ScreenKind::kOkButton:
+      return "ok-button";
+    case ScreenKind::kLevelUp:
+      return "level-up";
+    case ScreenKind::kScore:
+      return "score";
+    case ScreenKind::kPlaying:
+      return "playing";
+    case ScreenKind::kUnknown:
+      return "unknown";
+  }
+  return "none";
+}
+
 ScreenReader::ScreenReader(Platform& platform, const ReferenceImages& images,
                            std::span<const std::int32_t> glyphTable)
     : platform_(platform), gameScreen_(platform, images, glyphTable) {}
@@ -148,6 +178,7 @@ bool ScreenReader::CheckGameArea(Board& board) {
 }
 
 bool ScreenReader::ReadScreen(Board& board, Rect captureRect) {
+  lastScreen_ = ScreenKind::kNone;
   const auto capture = CaptureScreenRect(platform_.screen, captureRect);
   if (capture) board.screenBits = capture->bitsPerPixel;
   const bool lastWindowExists = platform_.windows.IsWindow(board.lastGameWindow);
@@ -185,6 +216,7 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
 
   // 1 and 2: the pop-ups, at fixed places of the capture.
   if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kPopupAAt.x, kPopupAAt.y)) {
+    lastScreen_ = ScreenKind::kPopupA;
     SetStatus(board.statusText, Status::kShowingWindow);
     if (autoPlay) gs.ClickGamePoint(kPopupAClick);
     EndingE(board);
@@ -194,6 +226,7 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
                          kPopupBLogoAt.x, kPopupBLogoAt.y) &&
       gs.ImageAtPosition(highColour ? kImageOkCaption16Bit : kImageOkCaption, capture.image,
                          kPopupBOkAt.x, kPopupBOkAt.y)) {
+    lastScreen_ = ScreenKind::kPopupB;
     SetStatus(board.statusText, Status::kShowingWindow);
     if (autoPlay) gs.ClickGamePoint(kPopupBClick);
     board.boardShown = false;
@@ -206,18 +239,20 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
   struct ButtonScreen {
     bool (GameScreen::*test)(bool);
     Status status;
+    ScreenKind kind;
   };
   const ButtonScreen buttonScreens[] = {
-      {&GameScreen::NewDealBarTest, Status::kStartingNewGame},
-      {&GameScreen::NewGameTest, Status::kStartingNewGame},
-      {&GameScreen::ReturnToGameTest, Status::kShowingSplash},
-      {&GameScreen::ContinueTest, Status::kShowingSplash},
-      {&GameScreen::OkButtonTest, Status::kStartingNewGame},
-      {&GameScreen::LevelUpTest, Status::kLevelUp},
+      {&GameScreen::NewDealBarTest, Status::kStartingNewGame, ScreenKind::kNewDealBar},
+      {&GameScreen::NewGameTest, Status::kStartingNewGame, ScreenKind::kNewGame},
+      {&GameScreen::ReturnToGameTest, Status::kShowingSplash, ScreenKind::kReturnToGame},
+      {&GameScreen::ContinueTest, Status::kShowingSplash, ScreenKind::kContinue},
+      {&GameScreen::OkButtonTest, Status::kStartingNewGame, ScreenKind::kOkButton},
+      {&GameScreen::LevelUpTest, Status::kLevelUp, ScreenKind::kLevelUp},
   };
   for (const ButtonScreen& screen : buttonScreens) {
     if (screen.test == &GameScreen::NewDealBarTest && !board.rankUpState.newDealArmed) continue;
     if (!(gs.*screen.test)(false)) continue;
+    lastScreen_ = screen.kind;
     board.rankUpState.pressCount = 0;
     board.rankUpState.lastPressedColumn = -1;
     if (autoPlay) (gs.*screen.test)(true);
@@ -228,6 +263,7 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
 
   // 9: the score screen ends a game, counted once.
   if (gs.ScoreTest(false)) {
+    lastScreen_ = ScreenKind::kScore;
     board.rankUpState.pressCount = 0;
     board.rankUpState.lastPressedColumn = -1;
     if (gameInProgress_) {
@@ -245,6 +281,7 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
 
   // 10: the card table.
   if (gs.PlayingTest()) {
+    lastScreen_ = ScreenKind::kPlaying;
     if (autoPlay)
       SetStatus(board.statusText, Status::kPlaying);
     else if (!board.gameOver)
@@ -256,6 +293,7 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
   }
 
   // 11: nothing known.
+  lastScreen_ = ScreenKind::kUnknown;
   SetStatus(board.statusText, Status::kCannotFindNewDeal);
   ++board.readFailures;
   board.areaLocated = false;

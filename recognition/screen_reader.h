@@ -22,6 +22,25 @@ inline constexpr int kPopupCaptureHeight = 387;
 // After this many readings in a row without a recognised screen the window is dropped.
 inline constexpr int kMaxReadFailures = 10;
 
+// The screen the last classification recognised.
+enum class ScreenKind {
+  kNone,  // nothing classified yet, or the capture failed
+  kPopupA,
+  kPopupB,
+  kNewDealBar,
+  kNewGame,
+  kReturnToGame,
+  kContinue,
+  kOkButton,
+  kLevelUp,
+  kScore,
+  kPlaying,
+  kUnknown,
+};
+
+// A short lower-case name of the screen ("playing", "score", ...).
+const char* ScreenKindName(ScreenKind kind);
+
 class ScreenReader {
  public:
   ScreenReader(Platform& platform, const ReferenceImages& images,
@@ -47,6 +66,7 @@ class ScreenReader {
   int GamesPlayed() const { return gamesPlayed_.load(); }
   int GamesWon() const { return gamesWon_.load(); }
   bool GameInProgress() const { return gameInProgress_.load(); }
+  ScreenKind LastScreen() const { return lastScreen_; }
 
  private:
   void EndingE(Board& board);
@@ -59,6 +79,7 @@ class ScreenReader {
   std::atomic<int> gamesPlayed_{0};
   std::atomic<int> gamesWon_{0};
   std::atomic<bool> gameInProgress_{true};
+  ScreenKind lastScreen_ = ScreenKind::kNone;
 };
 
 }  // namespace brovik

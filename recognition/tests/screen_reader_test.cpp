@@ -179,15 +179,16 @@ TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay)
     int image;
     Region region;
     const char* status;
+    ScreenKind kind;
   };
   const Case cases[] = {
-      {kImageNewGameButton, r.newGame, "Starting new game"},
-      {kImageContinueGame, r.returnToGame, "Showing Splash"},
-      {kImageBackToGameLit, r.returnToGame, "Showing Splash"},
-      {kImageContinueCaption, r.continueButton, "Showing Splash"},
-      {kImageOkButton, r.okButton, "Starting new game"},
-      {kImageOkCaption, r.okButton, "Starting new game"},
-      {kImageLevelUpButtonLit, r.levelUp, "Level Up"},
+      {kImageNewGameButton, r.newGame, "Starting new game", ScreenKind::kNewGame},
+      {kImageContinueGame, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame},
+      {kImageBackToGameLit, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame},
+      {kImageContinueCaption, r.continueButton, "Showing Splash", ScreenKind::kContinue},
+      {kImageOkButton, r.okButton, "Starting new game", ScreenKind::kOkButton},
+      {kImageOkCaption, r.okButton, "Starting new game", ScreenKind::kOkButton},
+      {kImageLevelUpButtonLit, r.levelUp, "Level Up", ScreenKind::kLevelUp},
   };
   for (const bool play : {false, true}) {
     board_.autoPlay = play;
@@ -197,6 +198,7 @@ TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay)
       board_.rankUpState.pressCount = 3;
       EXPECT_FALSE(Turn());
       EXPECT_EQ(board_.statusText, c.status) << c.image;
+      EXPECT_EQ(reader_.LastScreen(), c.kind) << c.image;
       EXPECT_EQ(board_.rankUpState.pressCount, 0);
       EXPECT_FALSE(board_.boardShown);
       ASSERT_EQ(clicker_.rects.size(), play ? 1u : 0u) << c.image;
