@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "recognition/board_geometry.h"
 #include "recognition/covering_windows.h"
 
 namespace brovik {
@@ -81,25 +82,10 @@ constexpr int kBonusColumnTolerance = 35;
 
 // --- Card readers ---
 
-constexpr Rgb kRedInk{180, 0, 0};
-constexpr Rgb kDarkInk{51, 51, 51};
-constexpr Rgb kCardPaper{255, 255, 255};
-constexpr int kInkTolerance = 25;
-constexpr int kGlyphGap = 1;
-constexpr bool kTrimGlyphs = true;
-
 // A pixel of a card's face: every channel at least this.
 constexpr int kLightChannel = 240;
 constexpr int kStripEdgeMinDark = 5;
 constexpr int kStripFaceMinLight = 10;
-
-constexpr int kSetColumnRanks = 2004;
-constexpr int kSetColumnRedSuits = 2006;
-constexpr int kSetSlotRanks = 2007;
-constexpr int kSetCellRanks = 2008;
-constexpr int kSetColumnBlackSuits = 2009;
-constexpr int kSetSlotSuits = 2011;
-constexpr int kSetCellSuits = 2012;
 
 constexpr Rgb kColumnFaceMark{199, 208, 215};
 constexpr Rgb kSlotFaceMark{146, 163, 176};

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "recognition/board_geometry.h"
 #include "recognition/status_text.h"
 
 namespace brovik {
@@ -20,12 +21,6 @@ constexpr PixelPoint kPopupBOkAt{281, 253};
 constexpr PixelPoint kPopupBClick{290, 260};
 
 // --- Card table ---
-
-constexpr int kColumnPitch = 72;
-// Columns 0 and 5 to 10 are sampled one pixel off the pitch.
-constexpr int kFirstColumnShift = -1;
-constexpr int kRightColumnsShift = 1;
-constexpr int kFirstRightColumn = 5;
 
 constexpr int kFirstFaceDownStep = 6;
 constexpr int kShortFaceDownStep = 5;
@@ -56,46 +51,6 @@ constexpr int kPaleCellMinPixels = 5;
 // Card ink colours (0x00BBGGRR).
 constexpr std::int32_t kRedCardColour = 0x0000E7;
 constexpr std::int32_t kBlackCardColour = 0;
-
-struct SlotRects {
-  Region rank;
-  Region suit;
-};
-
-// Stock slot rectangles relative to the anchor.
-constexpr SlotRects kSlotRects[kStockSlotCount] = {
-    {{-176, -195, -158, -177}, {-159, -193, -145, -180}},
-    {{-110, -194, -92, -178}, {-93, -192, -79, -181}},
-    {{-43, -194, -25, -177}, {-26, -192, -12, -180}},
-    {{-176, -108, -158, -90}, {-159, -106, -145, -93}},
-    {{-110, -108, -92, -90}, {-93, -106, -79, -93}},
-};
-
-struct CellRects {
-  PixelPoint position;
-  Region pale;
-  Region white;
-  Region rank;
-  Region suit;
-};
-
-// Free cells A and B relative to the anchor.
-constexpr CellRects kCellRects[kCellCount] = {
-    {{-442, -100},
-     {-489, -121, -471, -103},
-     {-445, -116, -427, -98},
-     {-482, -118, -462, -100},
-     {-462, -117, -446, -101}},
-    {{-367, -94},
-     {-411, -121, -393, -103},
-     {-368, -119, -350, -101},
-     {-406, -118, -385, -100},
-     {-385, -117, -369, -101}},
-};
-
-Region Offset(Region r, PixelPoint by) {
-  return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
-}
 
 std::int32_t InkColour(bool red) {
   return red ? kRedCardColour : kBlackCardColour;
@@ -306,9 +261,7 @@ void ScreenReader::ReadColumn(Board& board, int i) {
   const CardSet& expected = board.expectedBoard[static_cast<std::size_t>(i)];
   pile = CardSet();
   const PixelPoint origin = gs.BoardOrigin();
-  int x = origin.x + kColumnPitch * i;
-  if (i == 0) x += kFirstColumnShift;
-  if (i >= kFirstRightColumn) x += kRightColumnsShift;
+  const int x = ColumnSampleX(origin.x, i);
   const int firstY = origin.y;
   int y = firstY;
   int faceUpRead = 0;
@@ -360,10 +313,10 @@ void ScreenReader::ReadColumn(Board& board, int i) {
     const int h = gs.StripHeight({x - 4, y - 1, x + 8, y + 31});
     Card card;
     if (!board.rankUp) {
-      const RankReading rank = gs.ReadColumnRank({x - 45, y, x - 25, y + 12});
+      const RankReading rank = gs.ReadColumnRank(ColumnRankRect(x, y));
       card.SetRank(rank.rank);
       if (rank.rank != kRankPlaceholder) {
-        card.suit = gs.ReadColumnSuit({x - 25, y, x - 8, y + 12}, rank.red);
+        card.suit = gs.ReadColumnSuit(ColumnSuitRect(x, y), rank.red);
         card.colour = InkColour(rank.red);
       }
       board.rankUpState.newDealArmed = false;
@@ -399,13 +352,14 @@ void ScreenReader::ReadStockSlots(Board& board) {
   }
   for (int s = 0; s < kStockSlotCount; ++s) {
     Card& slot = board.stockSlots[static_cast<std::size_t>(s)];
-    const Region rankRect = Offset(kSlotRects[s].rank, anchor);
+    const Region rankRect = OffsetRegion(kSlotGeometry[static_cast<std::size_t>(s)].rank, anchor);
     const RankReading rank = gs.ReadSlotRank(rankRect);
     slot.SetRank(rank.rank);
     if (rank.rank == kRankPlaceholder) {
       slot.suit = kSuitNone;
     } else {
-      slot.suit = gs.ReadSlotSuit(Offset(kSlotRects[s].suit, anchor), rank.red);
+      slot.suit = gs.ReadSlotSuit(
+          OffsetRegion(kSlotGeometry[static_cast<std::size_t>(s)].suit, anchor), rank.red);
       slot.colour = InkColour(rank.red);
     }
     if (slot.suit == kSuitNone)
@@ -425,25 +379,25 @@ void ScreenReader::ReadCells(Board& board) {
   GameScreen& gs = gameScreen_;
   const PixelPoint anchor = gs.GetAnchor();
   for (int c = 0; c < kCellCount; ++c) {
-    const CellRects& rects = kCellRects[c];
+    const CellGeometry& rects = kCellGeometry[static_cast<std::size_t>(c)];
     Card& cell = board.cells[static_cast<std::size_t>(c)];
     cell = Card();
     cell.SetRank(kRankFaceDown);
     cell.x = anchor.x + rects.position.x;
     cell.y = anchor.y + rects.position.y;
-    if (!board.rankUp && gs.CountColour(kPaleCell, Offset(rects.pale, anchor),
+    if (!board.rankUp && gs.CountColour(kPaleCell, OffsetRegion(rects.pale, anchor),
                                         kPaleCellTolerance) >= kPaleCellMinPixels)
       cell.SetRank(kRankPlaceholder);
-    if (gs.CountColour(kWhite, Offset(rects.white, anchor), kCellWhiteTolerance) <
+    if (gs.CountColour(kWhite, OffsetRegion(rects.white, anchor), kCellWhiteTolerance) <
         kCellWhiteMinPixels)
       continue;
-    const RankReading rank = gs.ReadCellRank(Offset(rects.rank, anchor));
+    const RankReading rank = gs.ReadCellRank(OffsetRegion(rects.rank, anchor));
     cell.SetRank(rank.rank);
     if (rank.rank != kRankFaceDown) ++board.cardsRead;
     if (rank.rank == kRankPlaceholder) {
       cell.suit = kSuitNone;
     } else {
-      cell.suit = gs.ReadCellSuit(Offset(rects.suit, anchor), rank.red);
+      cell.suit = gs.ReadCellSuit(OffsetRegion(rects.suit, anchor), rank.red);
       cell.colour = InkColour(rank.red);
     }
   }
