@@ -42,7 +42,9 @@
 //   window is destroyed. A client must not block on another thread that uses the desktop.
 //
 // Thread safety: every member may be called from any thread; one lock serialises them.
-// Virtual time is shared: a sleep on one thread advances the clock that all threads see.
+// Virtual time is shared: a sleep on one thread advances the clock that all threads see. A
+// wait never blocks in real time: an event that only another thread would set times out at
+// once (in virtual time). Events made by platform().clock must not outlive the desktop.
 
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -236,6 +237,42 @@ TEST(SimDisplay, DepthAndDpiAreSettable) {
   EXPECT_EQ(d.platform().screen.BitsPerPixel(), 8) << "unsupported depths are ignored";
   d.SetLogicalDpi(144);
   EXPECT_EQ(d.platform().screen.LogicalDpi(), 144);
+}
+
+// Run under the thread sanitizer this shows that the desktop serialises its users: a worker
+// thread sleeping and capturing while another thread clicks, sleeps and signals.
+TEST(SimThreads, AWorkerAndAUserInterfaceThreadShareTheDesktop) {
+  SimDesktop d;
+  auto client = std::make_shared<BlinkingClient>();
+  const WindowId w = d.CreateWindow(Spec({0, 0, 100, 100}), client);
+  d.CreateWindow(Spec({100, 0, 200, 100}, kGreen));  // clicks alternate the foreground
+  d.SetTimer(
+      w, 10, [&] { client->lit = !client->lit; }, 10);
+  Platform& p = d.platform();
+  std::unique_ptr<Event> stop = p.clock.CreateEvent();
+  const Tick start = p.clock.TickCount();
+
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i) {
+      p.clock.Sleep(7);
+      EXPECT_TRUE(p.screen.Capture(Rect{0, 0, 50, 50}).has_value());
+      if (stop->Wait(0) == WaitResult::kSignalled) break;
+    }
+  });
+  std::size_t movesIntoWindow = 0;
+  for (int i = 0; i < 200; ++i) {
+    p.input.MoveMouseAbsolute(i * 100, i * 50);
+    p.input.MouseButtonDown(MouseButton::kLeft);  // activates and raises: restacks windows
+    p.input.MouseButtonUp(MouseButton::kLeft);
+    p.clock.Sleep(1);
+    if (PixelFromAbsolute(i * 100, p.screen.Width()) < 100 &&
+        PixelFromAbsolute(i * 50, p.screen.Height()) < 100)
+      ++movesIntoWindow;
+  }
+  stop->Set();
+  worker.join();
+  EXPECT_EQ(client->events.size(), 3 * movesIntoWindow);
+  EXPECT_GE(p.clock.TickCount() - start, 7);
 }
 
 }  // namespace
