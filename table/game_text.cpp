@@ -93,7 +93,8 @@ bool ParseGameLine(const std::string& key, const std::string& rest, GameState& g
     error = "unknown item: " + key;
     return false;
   }
-  const std::string index = Words(rest.substr(0, colon)).empty() ? "" : Words(rest.substr(0, colon))[0];
+  const std::string index =
+      Words(rest.substr(0, colon)).empty() ? "" : Words(rest.substr(0, colon))[0];
   const std::vector<std::string> items = Words(rest.substr(colon + 1));
   auto cards_from = [&](std::size_t first, std::vector<TableCard>& out) {
     for (std::size_t i = first; i < items.size(); ++i) {
@@ -123,7 +124,8 @@ bool ParseGameLine(const std::string& key, const std::string& rest, GameState& g
     }
     StockSlot slot;
     std::size_t i = 0;
-    if (i < items.size() && (items[i] == "open" || items[i] == "closed")) slot.open = items[i++] == "open";
+    if (i < items.size() && (items[i] == "open" || items[i] == "closed"))
+      slot.open = items[i++] == "open";
     if (i < items.size() && items[i] == "bonus") {
       slot.bonus = true;
       ++i;

@@ -7,9 +7,13 @@ constexpr char kRankChars[] = "A23456789TJQK";
 constexpr char kSuitChars[] = "cdhs";
 }  // namespace
 
-char RankChar(int rank) { return rank >= kAce && rank <= kKing ? kRankChars[rank - 1] : '?'; }
+char RankChar(int rank) {
+  return rank >= kAce && rank <= kKing ? kRankChars[rank - 1] : '?';
+}
 
-char SuitChar(Suit suit) { return kSuitChars[static_cast<int>(suit)]; }
+char SuitChar(Suit suit) {
+  return kSuitChars[static_cast<int>(suit)];
+}
 
 std::optional<int> RankFromChar(char c) {
   for (int i = 0; i < kKing; ++i) {

@@ -21,7 +21,9 @@ std::vector<Suit> DeckSuits(int suitCount) {
   }
 }
 
-TableCard BonusCard() { return TableCard{0, Suit::kSpades, false, true}; }
+TableCard BonusCard() {
+  return TableCard{0, Suit::kSpades, false, true};
+}
 
 // True when cards [index, end) are face up, of one suit and descending by one.
 bool IsRun(const std::vector<TableCard>& cards, std::size_t index) {
@@ -48,7 +50,8 @@ TableGame TableGame::Deal(std::uint64_t seed, Preset preset, int suitCount) {
   deck.reserve(kDeckCardCount);
   for (int copy = 0; copy < copies; ++copy) {
     for (Suit suit : suits) {
-      for (int rank = kAce; rank <= kKing; ++rank) deck.push_back(TableCard{rank, suit, false, false});
+      for (int rank = kAce; rank <= kKing; ++rank)
+        deck.push_back(TableCard{rank, suit, false, false});
     }
   }
 
@@ -108,8 +111,8 @@ bool TableGame::CanLift(int from, int index) const {
 
 bool TableGame::CanMove(int from, int index, int to) const {
   if (from == to || !CanLift(from, index) || !PileInPlay(to)) return false;
-  const TableCard moving =
-      from < 0 ? *state_.cells[CellIndex(from)] : state_.columns[from][static_cast<std::size_t>(index)];
+  const TableCard moving = from < 0 ? *state_.cells[CellIndex(from)]
+                                    : state_.columns[from][static_cast<std::size_t>(index)];
   const std::size_t count =
       from < 0 ? 1 : state_.columns[from].size() - static_cast<std::size_t>(index);
   if (to < 0) return count == 1 && !state_.cells[CellIndex(to)].has_value();
@@ -198,7 +201,9 @@ bool TableGame::AnyColumnEmpty() const {
                      [](const auto& c) { return c.empty(); });
 }
 
-void TableGame::PushUndo() { undo_.push_back(Snapshot{state_.columns, state_.cells}); }
+void TableGame::PushUndo() {
+  undo_.push_back(Snapshot{state_.columns, state_.cells});
+}
 
 void TableGame::Grant() {
   if (state_.bonusesGranted < kBonusCount) ++state_.bonusesGranted;

@@ -63,11 +63,11 @@ struct GameState {
 };
 
 enum class SlotPress : std::uint8_t {
-  kNothing,              // an empty slot
-  kOpened,               // a closed slot opened
-  kBonusGranted,         // the bonus card on the slot was taken
-  kDealt,                // ten cards went onto columns 0 to 9
-  kRefusedEmptyColumn,   // an open slot, but a column is empty
+  kNothing,             // an empty slot
+  kOpened,              // a closed slot opened
+  kBonusGranted,        // the bonus card on the slot was taken
+  kDealt,               // ten cards went onto columns 0 to 9
+  kRefusedEmptyColumn,  // an open slot, but a column is empty
 };
 
 class TableGame {
@@ -120,6 +120,8 @@ class TableGame {
 };
 
 // Index of a cell pile (-1 -> 0, -2 -> 1).
-constexpr int CellIndex(int pile) { return -pile - 1; }
+constexpr int CellIndex(int pile) {
+  return -pile - 1;
+}
 
 }  // namespace brovik::table

@@ -28,8 +28,10 @@ int CountCards(const GameState& g, bool bonus) {
   for (const auto& col : g.columns)
     for (const auto& c : col) n += c.bonus == bonus;
   for (const auto& s : g.slots) {
-    if (bonus) n += s.bonus;
-    else n += static_cast<int>(s.cards.size());
+    if (bonus)
+      n += s.bonus;
+    else
+      n += static_cast<int>(s.cards.size());
   }
   return n;
 }
@@ -238,7 +240,8 @@ slot 0: open bonus 2c 3c 4c 5c 6c 7c 8c 9c Tc Jc
 }
 
 TEST(TableStock, DealsOnlyWhileNoColumnIsEmpty) {
-  std::string text = "slot 0: open Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc\nslot 1: closed Ad 2d 3d 4d 5d 6d 7d 8d 9d Td\n";
+  std::string text =
+      "slot 0: open Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc\nslot 1: closed Ad 2d 3d 4d 5d 6d 7d 8d 9d Td\n";
   for (int c = 0; c < kColumnCount; ++c) text += "column " + std::to_string(c) + ": Ks\n";
   TableGame full(Parse(text));
   GameState g = full.State();
