@@ -9,8 +9,9 @@ Image Gradient(int w, int h) {
   Image img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.Set(x, y, Rgb{static_cast<std::uint8_t>(x * 17), static_cast<std::uint8_t>(y * 29),
-                        static_cast<std::uint8_t>(x + y)});
+      img.Set(x, y,
+              Rgb{static_cast<std::uint8_t>(x * 17), static_cast<std::uint8_t>(y * 29),
+                  static_cast<std::uint8_t>(x + y)});
   return img;
 }
 

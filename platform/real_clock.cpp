@@ -1,0 +1,58 @@
+#include "platform/real_clock.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace brovik {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+class RealEvent final : public Event {
+ public:
+  void Set() override {
+    {
+      std::lock_guard lock(mutex_);
+      signalled_ = true;
+    }
+    changed_.notify_one();
+  }
+
+  void Reset() override {
+    std::lock_guard lock(mutex_);
+    signalled_ = false;
+  }
+
+  WaitResult Wait(Tick timeoutMs) override {
+    std::unique_lock lock(mutex_);
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    if (!changed_.wait_until(lock, deadline, [this] { return signalled_; }))
+      return WaitResult::kTimedOut;
+    signalled_ = false;
+    return WaitResult::kSignalled;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool signalled_ = false;
+};
+
+}  // namespace
+
+Tick RealClock::TickCount() const {
+  return std::chrono::duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void RealClock::Sleep(Tick ms) {
+  if (ms > 0) std::this_thread::sleep_for(milliseconds(ms));
+}
+
+std::unique_ptr<Event> RealClock::CreateEvent() {
+  return std::make_unique<RealEvent>();
+}
+
+}  // namespace brovik
