@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "planner/choice.h"
 
@@ -33,6 +35,20 @@ struct ColumnMeasures {
   int topRun = 0;
   int secondRun = 0;  // top run of the column without its top run
   int blocks = 0;
+  int topRank = 0;  // the top card, when there is one
+  int topSuit = 0;
+  int runRank = 0;  // the lowest card of the top run, when there is one
+  int runSuit = 0;
+  bool runOnFaceless = false;  // a face-down or closed card lies under the top run
+  bool topOnFaceless = false;  // ... under the top card
+  int runCount = 0;            // runs the column splits into, from the top
+  std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
+};
+
+// Rank and suit of a moved card: all the ranking needs of it.
+struct Face {
+  int rank = 0;
+  int suit = 0;
 };
 
 // One step as the search records it: the fields the filters and the ranking read.
@@ -49,7 +65,7 @@ struct Step {
   int uncovers = 0;
   int sameSuit = 0;
   int minBlocks = 0;
-  Card movedCard;
+  Face movedCard;
 };
 
 using RunCounts = std::array<int, kMaxRunLength + 1>;  // runs by length 1..13
@@ -90,6 +106,7 @@ class FastSearch {
         break;
       }
       ++rootRunCounts_[r];
+      ++rootRunTotal_;
     }
   }
 
@@ -122,34 +139,37 @@ class FastSearch {
   void Generate(int depth, std::vector<CandidateMove>& out) {
     out.clear();
     const int n = columnCount_;
+    // Sources by the rank of the lowest card of their top run, lowest column in bit 0.
+    std::array<unsigned, kRankKing + 1> byRunRank{};
+    for (int s = 0; s < n; ++s) {
+      const ColumnMeasures& sm = measures_[s];
+      if (sm.topRun > 0 && sm.runRank < kRankKing) byRunRank[sm.runRank] |= 1u << s;
+    }
     bool triedIntoEmpty[kColumnSlots] = {};
     for (int t = 0; t < n; ++t) {
       if (!DestinationAllowed(t)) continue;
       const ColumnMeasures& tm = measures_[t];
-      const bool tEmpty = tm.count == 0;
-      int topRank = 0;
-      if (!tEmpty) {
-        topRank = cols_[t].Top().rank;
-        if (topRank == kRankFaceDown || topRank == kRankClosed) {
-          // Only the tried-into-empty bookkeeping matters for a faceless top, and it is kept
-          // only for empty destinations.
-          continue;
-        }
-      }
-      for (int s = 0; s < n; ++s) {
-        if (s == t) continue;
-        const ColumnMeasures& sm = measures_[s];
-        if (sm.count == 0) continue;
-        if (tEmpty) {
-          if (triedIntoEmpty[s]) continue;
+      if (tm.count == 0) {
+        for (int s = 0; s < n; ++s) {
+          const ColumnMeasures& sm = measures_[s];
+          if (s == t || sm.count == 0 || triedIntoEmpty[s]) continue;
           triedIntoEmpty[s] = true;
+          const int start = sm.count - sm.topRun;
+          if (sm.topRun == 0 || start == 0 || sm.topRun > kMaxFaceUpInColumn) continue;
+          if (Repeats(depth, s, start, t)) continue;
+          out.push_back({s, start, t});
         }
-        const int run = sm.topRun;
-        if (run == 0) continue;
-        const int start = sm.count - run;
-        if (tEmpty && start == 0) continue;
-        if (run + tm.count - tm.hidden > kMaxFaceUpInColumn) continue;
-        if (!tEmpty && cols_[s][start].rank != topRank - 1) continue;
+        continue;
+      }
+      // A face-down or closed top takes nothing; neither does a card no run can go under.
+      if (tm.topRank < kRankAce + 1 || tm.topRank > kRankKing) continue;
+      const int faceUp = tm.count - tm.hidden;
+      for (unsigned sources = byRunRank[tm.topRank - 1] & ~(1u << t); sources != 0;
+           sources &= sources - 1) {
+        const int s = std::countr_zero(sources);
+        const ColumnMeasures& sm = measures_[s];
+        const int start = sm.count - sm.topRun;
+        if (sm.topRun + faceUp > kMaxFaceUpInColumn) continue;
         if (Repeats(depth, s, start, t)) continue;
         out.push_back({s, start, t});
       }
@@ -161,7 +181,7 @@ class FastSearch {
         for (int t = 0; t < n; ++t) {
           if (!DestinationAllowed(t)) continue;
           if (measures_[t].count > 0) {
-            const int top = cols_[t].Top().rank;
+            const int top = measures_[t].topRank;
             if (top == kRankFaceDown || top == kRankClosed || cell.rank != top - 1) continue;
           }
           if (Repeats(depth, CellPile(c), 0, t)) continue;
@@ -173,7 +193,7 @@ class FastSearch {
       for (int c = 0; c < kCellCount; ++c) {
         if (cells_[c].rank != kRankPlaceholder) continue;
         for (int s = 0; s < n; ++s) {
-          if (measures_[s].count == 0 || cols_[s].Top().rank < kRankAce) continue;
+          if (measures_[s].count == 0 || measures_[s].topRank < kRankAce) continue;
           const int i = measures_[s].count - 1;
           if (Repeats(depth, s, i, CellPile(c))) continue;
           out.push_back({s, i, CellPile(c)});
@@ -190,8 +210,24 @@ class FastSearch {
     return board_.emptyTargets || !empty;
   }
 
+  static unsigned PileBit(int pile) { return 1u << (pile + kCellCount); }
+
+  // The piles the steps so far move from and to, so that most candidates skip the checks.
+  void NotePathPiles() {
+    fromPiles_ = toPiles_ = 0;
+    for (const Step& q : path_) {
+      fromPiles_ |= PileBit(q.fromPile);
+      toPiles_ |= PileBit(q.toPile);
+    }
+  }
+
   bool Repeats(int depth, int s, int i, int d) const {
     if (depth == 0) return IsInHistory(board_, MoveRecord(cols_, cells_, s, i, d));
+    if (!path_.empty() && path_.back().toPile == s && path_.back().toIndex == i) return true;
+    const unsigned sb = PileBit(s);
+    const unsigned db = PileBit(d);
+    if (!((fromPiles_ & sb) && (toPiles_ & db)) && !((fromPiles_ & db) && (toPiles_ & sb)))
+      return false;
     const int toIndex = d >= 0 ? measures_[d].count : 0;
     for (const Step& q : path_) {
       if (q.fromPile == s && q.fromIndex == i && q.toPile == d && q.toIndex == toIndex) return true;
@@ -204,32 +240,35 @@ class FastSearch {
   Step Describe(const CandidateMove& m) const {
     Step st;
     const int s = m.fromPile;
-    const int i = m.fromIndex;
     const int t = m.toPile;
     const bool carried = !path_.empty() && path_.back().uncovers != 0;
     st.fromPile = s;
-    st.fromIndex = i;
+    st.fromIndex = m.fromIndex;
     st.toPile = t;
     if (t >= 0) {
       const ColumnMeasures& tm = measures_[t];
-      st.movedCard = s >= 0 ? cols_[s][i] : cells_[CellIndex(s)];
+      int moved = 1;
+      if (s >= 0) {
+        const ColumnMeasures& sm = measures_[s];
+        st.movedCard = {sm.runRank, sm.runSuit};
+        moved = sm.topRun;
+        st.sourceHidden = sm.hidden;
+        st.uncovers = carried || sm.runOnFaceless;
+      } else {
+        const Card& cell = cells_[CellIndex(s)];
+        st.movedCard = {cell.rank, cell.suit};
+        st.uncovers = carried;
+      }
       st.toIndex = tm.count;
-      const bool join = tm.count > 0 && cols_[t].Top().suit == st.movedCard.suit;
+      const bool join = tm.count > 0 && tm.topSuit == st.movedCard.suit;
       st.sameSuit = tm.count == 0 || join;
       st.targetHidden = tm.hidden;
       st.targetRunBefore = tm.topRun;
-      const int moved = s >= 0 ? measures_[s].count - i : 1;
       st.targetRunAfter = join ? tm.topRun + moved : moved;
-      if (s >= 0) {
-        st.sourceHidden = measures_[s].hidden;
-        st.uncovers = carried || (i >= 1 && IsFaceless(cols_[s][i - 1]));
-      } else {
-        st.uncovers = carried;
-      }
     } else {
       const ColumnMeasures& sm = measures_[s];
-      st.movedCard = cols_[s].Top();
-      st.uncovers = carried || (sm.count >= 2 && IsFaceless(cols_[s][sm.count - 2]));
+      st.movedCard = {sm.topRank, sm.topSuit};
+      st.uncovers = carried || sm.topOnFaceless;
       st.sameSuit = sm.topRun <= 1;
       st.sourceHidden = sm.hidden;
       st.targetRunAfter = 1;
@@ -242,7 +281,7 @@ class FastSearch {
   bool MeasureLeaf(Step& st) const {
     const int s = st.fromPile;
     const int t = st.toPile;
-    RunCounts runs = runCounts_;
+    RunChange runs;
     int emptyAfter = empty_;
     int sourceBlocks = -1;  // blocks of the source column after the step, when it is a column
     int targetBlocks = -1;
@@ -253,10 +292,10 @@ class FastSearch {
       st.sourceRunAfter = sm.secondRun;
       sourceBlocks = st.fromIndex == 0 ? 0 : sm.blocks - 1;
       emptyAfter += (st.fromIndex == 0) - (tm.count == 0);
-      if (tm.count > 0 && cols_[t].Top().suit == st.movedCard.suit) {  // joins the top run
-        --runs[moved];
-        --runs[tm.topRun];
-        ++runs[st.targetRunAfter];
+      if (tm.count > 0 && tm.topSuit == st.movedCard.suit) {  // joins the top run
+        runs.Add(moved, -1);
+        runs.Add(tm.topRun, -1);
+        runs.Add(st.targetRunAfter, +1);
         targetBlocks = tm.blocks;
       } else {
         targetBlocks = tm.blocks + 1;
@@ -265,19 +304,19 @@ class FastSearch {
       const ColumnMeasures& tm = measures_[t];
       st.sourceRunAfter = 0;
       emptyAfter -= tm.count == 0;
-      if (tm.count > 0 && cols_[t].Top().suit == st.movedCard.suit) {
-        --runs[tm.topRun];
-        ++runs[st.targetRunAfter];
+      if (tm.count > 0 && tm.topSuit == st.movedCard.suit) {
+        runs.Add(tm.topRun, -1);
+        runs.Add(st.targetRunAfter, +1);
         targetBlocks = tm.blocks;
       } else {
-        ++runs[1];
+        runs.Add(1, +1);
         targetBlocks = tm.blocks + 1;
       }
     } else {  // a column's top card into a cell
       const ColumnMeasures& sm = measures_[s];
-      --runs[sm.topRun];
+      runs.Add(sm.topRun, -1);
       if (sm.topRun >= 2) {
-        ++runs[sm.topRun - 1];
+        runs.Add(sm.topRun - 1, +1);
         st.sourceRunAfter = sm.topRun - 1;
         sourceBlocks = sm.blocks;
       } else {
@@ -286,6 +325,16 @@ class FastSearch {
       }
       emptyAfter += sm.count == 1;
     }
+    bool accepted;
+    if (!improve_) {
+      accepted = board_.uncoverOnly && st.uncovers;
+    } else if (emptyAfter > rules_.rootEmpty || st.targetRunAfter == kFullSuitRun) {
+      accepted = true;
+    } else {
+      accepted = emptyAfter == rules_.rootEmpty && (st.uncovers || RunsBetterThanRoot(runs));
+    }
+    if (!accepted) return false;  // the ranking never sees minBlocks of a rejected step
+
     // Smallest blocks over the columns, the two piles of the step as they are after it.
     int minBlocks = kNoBlocks;
     for (const auto& [value, c] : fewestBlocks_) {
@@ -301,14 +350,29 @@ class FastSearch {
     consider(s, sourceBlocks);
     consider(t, targetBlocks);
     st.minBlocks = minBlocks;
-
-    if (!improve_) return board_.uncoverOnly && st.uncovers;
-    if (emptyAfter > rules_.rootEmpty || st.targetRunAfter == kFullSuitRun) return true;
-    return emptyAfter == rules_.rootEmpty && (st.uncovers || RunsBetterThanRoot(runs));
+    return true;
   }
 
-  // RunsBetter (root profile, profile after, tie false) on run counts by length.
-  bool RunsBetterThanRoot(const RunCounts& r) const {
+  // How a step changes the board's run counts: at most three lengths.
+  struct RunChange {
+    int length[3] = {};
+    int delta[3] = {};
+    int n = 0;
+    void Add(int len, int d) {
+      length[n] = len;
+      delta[n] = d;
+      ++n;
+    }
+  };
+
+  // RunsBetter (root profile, profile after the step, tie false), on run counts by length.
+  bool RunsBetterThanRoot(const RunChange& change) const {
+    RunCounts r = runCounts_;
+    int rBelow = runTotal_;
+    for (int k = 0; k < change.n; ++k) {
+      r[std::clamp(change.length[k], 1, kMaxRunLength)] += change.delta[k];
+      rBelow += change.delta[k];
+    }
     if (!rootRunCountsValid_) {
       RunProfile profile;
       for (int len = kMaxRunLength; len >= 1; --len)
@@ -316,9 +380,7 @@ class FastSearch {
       return RunsBetter(rootRuns_, profile, false);
     }
     const RunCounts& p = rootRunCounts_;
-    int pBelow = 0;
-    int rBelow = 0;
-    for (int len = 1; len <= kMaxRunLength; ++len) pBelow += p[len], rBelow += r[len];
+    int pBelow = rootRunTotal_;
     for (int len = kMaxRunLength; len >= 1; --len) {
       pBelow -= p[len];
       rBelow -= r[len];
@@ -352,6 +414,7 @@ class FastSearch {
     const int level = depth - depth0_;
     std::vector<CandidateMove>& candidates = candidates_[static_cast<std::size_t>(level)];
     std::vector<Step>& best = best_[static_cast<std::size_t>(level)];
+    NotePathPiles();
     Generate(depth, candidates);
     const bool leaf = depth == maxDepth_;
     if (leaf) PrepareLeafLevel();
@@ -400,7 +463,8 @@ class FastSearch {
         continue;
       }
       st.toIndex = st.toPile >= 0 ? measures_[st.toPile].count : 0;
-      const Undo undo = Apply(move);
+      Undo undo;
+      Apply(move, undo);
       path_.push_back(st);
       const bool found = Node(depth + 1);
       path_.pop_back();
@@ -413,31 +477,44 @@ class FastSearch {
     return stored > 0;
   }
 
+  // What a move changed, to put back exactly.
   struct Undo {
     Card cell;      // the cell's card before a move from or to a cell
     int moved = 0;  // cards moved from column to column
+    ColumnMeasures source;
+    ColumnMeasures target;
+    RunCounts runCounts;
+    int runTotal = 0;
+    int empty = 0;
   };
 
-  Undo Apply(const CandidateMove& m) {
+  void Apply(const CandidateMove& m, Undo& undo) {
     const int s = m.fromPile;
     const int t = m.toPile;
-    Undo undo;
-    if (s >= 0) AddRuns(s, -1);
-    if (t >= 0) AddRuns(t, -1);
-    if (s < 0) undo.cell = cells_[CellIndex(s)];
-    if (t < 0) undo.cell = cells_[CellIndex(t)];
+    undo.runCounts = runCounts_;
+    undo.runTotal = runTotal_;
+    undo.empty = empty_;
+    if (s >= 0) {
+      undo.source = measures_[s];
+      AddRuns(s, -1);
+    } else {
+      undo.cell = cells_[CellIndex(s)];
+    }
+    if (t >= 0) {
+      undo.target = measures_[t];
+      AddRuns(t, -1);
+    } else {
+      undo.cell = cells_[CellIndex(t)];
+    }
     if (s >= 0 && t >= 0) undo.moved = measures_[s].count - m.fromIndex;
     ApplyMove(cols_, cells_, s, m.fromIndex, t);
     Refresh(s);
     Refresh(t);
-    return undo;
   }
 
   void Revert(const CandidateMove& m, const Undo& undo) {
     const int s = m.fromPile;
     const int t = m.toPile;
-    if (s >= 0) AddRuns(s, -1);
-    if (t >= 0) AddRuns(t, -1);
     if (t < 0) {  // a column's top card went into a cell
       cols_[s].Add(cells_[CellIndex(t)]);
       cells_[CellIndex(t)] = undo.cell;
@@ -450,8 +527,11 @@ class FastSearch {
       for (int k = keep; k < target.GetCount(); ++k) cols_[s].Add(target[k]);
       target.Truncate(keep);
     }
-    Refresh(s);
-    Refresh(t);
+    if (s >= 0) measures_[s] = undo.source;
+    if (t >= 0) measures_[t] = undo.target;
+    runCounts_ = undo.runCounts;
+    runTotal_ = undo.runTotal;
+    empty_ = undo.empty;
   }
 
   void Refresh(int pile) {
@@ -462,27 +542,44 @@ class FastSearch {
     if (pile < columnCount_) empty_ += (measures_[pile].count == 0) - (was == 0);
   }
 
+  // Measures column c in one pass over its runs, from the top.
   void Measure(int c) {
     const CardSet& col = cols_[c];
     ColumnMeasures& m = measures_[c];
+    m = ColumnMeasures{};
     m.count = col.GetCount();
+    if (m.count == 0) return;
+    const Card* cards = &col[0];
+    for (int left = m.count; left > 0;) {
+      const int run = TopRunLengthOf(cards, left);
+      if (run == 0) break;
+      if (m.runCount == 0) m.topRun = run;
+      if (m.runCount == 1) m.secondRun = run;
+      ++m.runsByLength[static_cast<std::size_t>(std::min(run, kMaxRunLength))];
+      ++m.runCount;
+      left -= run;
+    }
     m.hidden = col.CountHidden();
-    const Card* cards = m.count ? &col[0] : nullptr;
-    m.topRun = TopRunLengthOf(cards, m.count);
-    m.secondRun = m.topRun ? TopRunLengthOf(cards, m.count - m.topRun) : 0;
-    m.blocks = col.CountBlocks();
+    m.blocks = m.hidden + m.runCount;
+    const Card& top = col.Top();
+    m.topRank = top.rank;
+    m.topSuit = top.suit;
+    m.topOnFaceless = m.count >= 2 && IsFaceless(col[m.count - 2]);
+    if (m.topRun > 0) {
+      const int start = m.count - m.topRun;
+      m.runRank = col[start].rank;
+      m.runSuit = col[start].suit;
+      m.runOnFaceless = start >= 1 && IsFaceless(col[start - 1]);
+    }
   }
 
   // Adds (sign +1) or removes (-1) the runs of column c to the board's run counts.
   void AddRuns(int c, int sign) {
-    const CardSet& col = cols_[c];
-    const Card* cards = col.GetCount() ? &col[0] : nullptr;
-    for (int left = col.GetCount(); left > 0;) {
-      const int run = TopRunLengthOf(cards, left);
-      if (run == 0) break;
-      runCounts_[std::min(run, kMaxRunLength)] += sign;
-      left -= run;
-    }
+    const ColumnMeasures& m = measures_[c];
+    for (int len = 1; len <= kMaxRunLength; ++len)
+      runCounts_[static_cast<std::size_t>(len)] +=
+          sign * m.runsByLength[static_cast<std::size_t>(len)];
+    runTotal_ += sign * m.runCount;
   }
 
   NodeRules rules_;
@@ -494,13 +591,17 @@ class FastSearch {
   SearchStats* stats_;
   int columnCount_;
   int depth0_ = 0;
+  unsigned fromPiles_ = 0;
+  unsigned toPiles_ = 0;
 
   Columns cols_;
   Cells cells_;
   std::array<ColumnMeasures, kColumnSlots> measures_{};
   std::array<int, kColumnSlots> recognisedBlocks_{};
   RunCounts runCounts_{};
+  int runTotal_ = 0;
   RunCounts rootRunCounts_{};
+  int rootRunTotal_ = 0;
   bool rootRunCountsValid_ = false;
   int empty_ = 0;
   std::array<std::pair<int, int>, 3> fewestBlocks_{};
