@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,14 @@ constexpr Rgb DisplayColour(Rgb c, int bitsPerPixel) {
 static_assert(DisplayColour(Rgb{0xFF, 0xFF, 0xFF}, 16) == Rgb{0xFF, 0xFF, 0xFF});
 static_assert(DisplayColour(Rgb{0x12, 0x34, 0x56}, 16) == Rgb{0x10, 0x34, 0x52});
 static_assert(DisplayColour(Rgb{0xFF, 0x80, 0x40}, 8) == Rgb{0xFF, 0x92, 0x55});
+
+// `now` plus a duration, negative durations counting as 0; saturates instead of overflowing,
+// so an "endless" wait or timer lands at the end of time rather than in undefined behaviour.
+constexpr Tick Later(Tick now, Tick duration) {
+  if (duration <= 0) return now;
+  return duration > std::numeric_limits<Tick>::max() - now ? std::numeric_limits<Tick>::max()
+                                                           : now + duration;
+}
 
 constexpr bool IsValidDepth(int bitsPerPixel) {
   return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
@@ -374,8 +383,9 @@ struct SimDesktop::State {
       Timer& t = timers.at(*id);
       now = std::max(now, t.due);
       std::shared_ptr<std::function<void()>> callback = t.callback;
-      if (t.period > 0) {
-        t.due += t.period;
+      const Tick next = Later(t.due, t.period);
+      if (next > t.due) {  // periodic, and the end of time is not reached
+        t.due = next;
         t.order = nextTimerOrder++;
       } else {
         timers.erase(*id);
@@ -388,7 +398,7 @@ struct SimDesktop::State {
   }
 
   void Advance(Tick ms) {
-    AdvanceTo(now + std::max<Tick>(ms, 0), [] { return false; });
+    AdvanceTo(Later(now, ms), [] { return false; });
   }
 
   // ----- the platform's parts -----
@@ -546,7 +556,7 @@ struct SimDesktop::State {
     WaitResult Wait(Tick timeoutMs) override {
       std::lock_guard lock(s_.mutex);
       if (!signalled_) {
-        const Tick limit = s_.now + std::max<Tick>(timeoutMs, 0);
+        const Tick limit = Later(s_.now, timeoutMs);
         if (!s_.AdvanceTo(limit, [this] { return signalled_; })) return WaitResult::kTimedOut;
       }
       signalled_ = false;
@@ -609,7 +619,7 @@ SimDesktop::~SimDesktop() {
   while (!state_->topLevel.empty()) state_->Destroy(state_->topLevel.front());
 }
 
-Platform& SimDesktop::platform() {
+Platform& SimDesktop::GetPlatform() {
   return state_->platformParts;
 }
 
@@ -715,9 +725,9 @@ TimerId SimDesktop::SetTimer(WindowId owner, Tick delayMs, std::function<void()>
   State& s = *state_;
   if (!s.Find(owner) || !callback) return TimerId{};
   const TimerId id{s.nextTimerId++};
-  s.timers.emplace(id.value, Timer{owner, s.now + std::max<Tick>(delayMs, 0), s.nextTimerOrder++,
-                                   std::max<Tick>(periodMs, 0),
-                                   std::make_shared<std::function<void()>>(std::move(callback))});
+  s.timers.emplace(
+      id.value, Timer{owner, Later(s.now, delayMs), s.nextTimerOrder++, std::max<Tick>(periodMs, 0),
+                      std::make_shared<std::function<void()>>(std::move(callback))});
   return id;
 }
 
