@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class DesktopHarness {
 struct HarnessFactory {
   std::string name;  // shown in the test names
   std::function<std::unique_ptr<DesktopHarness>()> make;
+
+  // How test output names the parameter.
+  friend void PrintTo(const HarnessFactory& factory, std::ostream* out) { *out << factory.name; }
 };
 
 // The simulated desktop's harness (sim_harness.cpp).
