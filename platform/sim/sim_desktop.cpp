@@ -358,6 +358,10 @@ struct SimDesktop::State {
     Deliver(foreground, e);
   }
 
+  void Record(InputRecord::Kind kind, MouseButton button = MouseButton::kLeft, VirtualKey key = 0) {
+    if (recordInput) recordedInput.push_back(InputRecord{kind, now, cursor, button, key});
+  }
+
   // ----- virtual time -----
 
   // The timer due first (earliest tick, then earliest set) if it is due by `limit`.
@@ -508,21 +512,26 @@ struct SimDesktop::State {
       std::lock_guard lock(s_.mutex);
       s_.MoveCursor(
           Point{PixelFromAbsolute(x, s_.options.width), PixelFromAbsolute(y, s_.options.height)});
+      s_.Record(InputRecord::Kind::kMove);
     }
     void MouseButtonDown(MouseButton button) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kButtonDown, button);
       s_.Press(button);
     }
     void MouseButtonUp(MouseButton button) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kButtonUp, button);
       s_.Release(button);
     }
     void KeyDown(VirtualKey key) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kKeyDown, MouseButton::kLeft, key);
       s_.Key(key, true);
     }
     void KeyUp(VirtualKey key) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kKeyUp, MouseButton::kLeft, key);
       s_.Key(key, false);
     }
     Point CursorPosition() const override {
@@ -603,6 +612,8 @@ struct SimDesktop::State {
   bool swapped = false;
   WindowId grab;
   std::optional<PressRecord> lastPress;
+  bool recordInput = false;
+  std::vector<InputRecord> recordedInput;
 
   SimWindows windowsApi;
   SimScreen screenApi;
@@ -764,6 +775,16 @@ void SimDesktop::UserPressButton(MouseButton physical) {
 void SimDesktop::UserReleaseButton(MouseButton physical) {
   std::lock_guard lock(state_->mutex);
   state_->Release(physical);
+}
+
+void SimDesktop::RecordInput(bool on) {
+  std::lock_guard lock(state_->mutex);
+  state_->recordInput = on;
+}
+
+std::vector<InputRecord> SimDesktop::TakeRecordedInput() {
+  std::lock_guard lock(state_->mutex);
+  return std::exchange(state_->recordedInput, {});
 }
 
 std::uint64_t SimDesktop::Seed() const {

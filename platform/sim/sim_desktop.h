@@ -51,10 +51,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window_event.h"
 #include "platform/windows.h"
@@ -104,6 +106,20 @@ struct TimerId {
   std::uint64_t value = 0;
   constexpr explicit operator bool() const { return value != 0; }
   friend constexpr bool operator==(TimerId, TimerId) = default;
+};
+
+// One call of the platform's `Input` as the desktop received it, for tests of the code that
+// synthesises input (the user's hand is not recorded).
+struct InputRecord {
+  enum class Kind : std::uint8_t { kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp };
+
+  Kind kind = Kind::kMove;
+  Tick time = 0;                            // virtual tick of the call
+  Point position;                           // the pointer after the call, screen pixels
+  MouseButton button = MouseButton::kLeft;  // button calls only
+  VirtualKey key = 0;                       // key calls only
+
+  friend bool operator==(const InputRecord&, const InputRecord&) = default;
 };
 
 class SimDesktop {
@@ -157,6 +173,13 @@ class SimDesktop {
   void UserMoveCursor(Point screen);
   void UserPressButton(MouseButton physical);
   void UserReleaseButton(MouseButton physical);
+
+  // --- Watching synthesised input ---
+
+  // Starts or stops recording the calls of GetPlatform().input (off at first).
+  void RecordInput(bool on);
+  // The calls recorded since the last take, oldest first.
+  std::vector<InputRecord> TakeRecordedInput();
 
   // --- Determinism ---
 

@@ -124,6 +124,29 @@ TEST(SimTime, SubSeedsFollowFromTheOneSeed) {
   EXPECT_EQ(c.Seed(), 43u);
 }
 
+TEST(SimInput, SynthesisedInputIsRecordedWithItsVirtualTime) {
+  SimDesktop d;
+  Platform& p = d.GetPlatform();
+  p.input.MoveMouseAbsolute(AbsoluteFromPixel(960, 1920), 0);  // not recorded yet
+  d.RecordInput(true);
+  const Tick start = p.clock.TickCount();
+  p.input.MouseButtonDown(MouseButton::kRight);
+  p.clock.Sleep(10);
+  d.UserMoveCursor({5, 5});  // the user's hand is not recorded
+  p.input.MouseButtonUp(MouseButton::kRight);
+  p.input.KeyDown(kKeyControl);
+  using K = InputRecord::Kind;
+  EXPECT_EQ(d.TakeRecordedInput(),
+            (std::vector<InputRecord>{
+                {K::kButtonDown, start, {960, 0}, MouseButton::kRight, 0},
+                {K::kButtonUp, start + 10, {5, 5}, MouseButton::kRight, 0},
+                {K::kKeyDown, start + 10, {5, 5}, MouseButton::kLeft, kKeyControl}}));
+  EXPECT_TRUE(d.TakeRecordedInput().empty());
+  d.RecordInput(false);
+  p.input.MoveMouseAbsolute(0, 0);
+  EXPECT_TRUE(d.TakeRecordedInput().empty());
+}
+
 // A client that draws a white square, blinks it off with a timer and remembers its input.
 class BlinkingClient final : public WindowClient {
  public:
