@@ -63,6 +63,11 @@ constexpr Tick Later(Tick now, Tick duration) {
                                                            : now + duration;
 }
 
+constexpr bool IsValidWindowRect(const Rect& r) {
+  return r.Width() >= 0 && r.Height() >= 0 && r.Width() <= kMaxWindowSide &&
+         r.Height() <= kMaxWindowSide;
+}
+
 constexpr bool IsValidDepth(int bitsPerPixel) {
   return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
 }
@@ -188,7 +193,7 @@ struct SimDesktop::State {
 
   bool SetRect(WindowId id, const Rect& r) {
     SimWindow* w = Find(id);
-    if (!w || r.right < r.left || r.bottom < r.top) return false;
+    if (!w || !IsValidWindowRect(r)) return false;
     const bool resized = r.Width() != w->rect.Width() || r.Height() != w->rect.Height();
     OffsetTree(*w, r.left - w->rect.left, r.top - w->rect.top);
     w->rect = r;
@@ -637,7 +642,7 @@ Platform& SimDesktop::GetPlatform() {
 WindowId SimDesktop::CreateWindow(const WindowSpec& spec, std::shared_ptr<WindowClient> client) {
   std::lock_guard lock(state_->mutex);
   State& s = *state_;
-  if (spec.rect.right < spec.rect.left || spec.rect.bottom < spec.rect.top) return kNoWindow;
+  if (!IsValidWindowRect(spec.rect)) return kNoWindow;
   if (spec.parent && !s.Find(spec.parent)) return kNoWindow;
   const WindowId id{s.nextWindowId++};
   SimWindow w;

@@ -30,8 +30,9 @@
 // Hosting a window's content (the practice table, a coloured test window)
 //   Give CreateWindow a WindowClient. The desktop calls it, always with its lock held and on
 //   the thread that causes the call:
-//   - Paint(canvas) at every capture that shows the window: `canvas` is window-sized (its
-//     outer rectangle), filled with WindowSpec::colour; draw the window's look into it.
+//   - Paint(canvas) at every capture whose rectangle meets the window: `canvas` is
+//     window-sized (its outer rectangle), filled with WindowSpec::colour; draw the window's
+//     whole look into it from the client's state.
 //   - OnInput(event) for every mouse event routed to the window and every key event while
 //     it is the foreground window; positions are window coordinates (from the outer
 //     rectangle's top-left corner).
@@ -40,6 +41,12 @@
 //   to set a timer: SetTimer(window, delay, callback) runs `callback` once `delay` virtual
 //   milliseconds later (periodically when a period is given), until KillTimer or until the
 //   window is destroyed. A client must not block on another thread that uses the desktop.
+//
+//     class TableWindow : public sim::WindowClient { ... Paint, OnInput ... };
+//     auto table = std::make_shared<TableWindow>();
+//     sim::WindowSpec spec{"BrovikTable", "Practice table", Rect{100, 80, 948, 680}};
+//     const WindowId id = desktop.CreateWindow(spec, table);
+//     desktop.SetTimer(id, 40, [table] { table->Animate(); }, 40);  // every 40 ms
 //
 // Thread safety: every member may be called from any thread; one lock serialises them.
 // Virtual time is shared: a sleep on one thread advances the clock that all threads see. A
@@ -65,6 +72,10 @@ namespace brovik::sim {
 
 // Pixels outside every window (a plain desktop background).
 inline constexpr Rgb kDesktopColour{58, 110, 165};
+
+// The largest width or height of a window. Every capture paints the whole window, so the
+// limit keeps a runaway size from asking for gigabytes.
+inline constexpr int kMaxWindowSide = 8192;
 
 struct SimOptions {
   int width = 1920;
@@ -134,12 +145,14 @@ class SimDesktop {
 
   // --- Windows (each answers false / kNoWindow for unknown handles) ---
 
-  // A new window, topmost among its siblings, or kNoWindow when the parent is unknown or the
-  // rectangle inverted. `client` may be null: the window then shows only its colour.
+  // A new window, topmost among its siblings, or kNoWindow when the parent is unknown, the
+  // rectangle inverted or a side longer than kMaxWindowSide. `client` may be null: the window
+  // then shows only its colour.
   WindowId CreateWindow(const WindowSpec& spec, std::shared_ptr<WindowClient> client = nullptr);
   // Destroys the window, its descendants and their timers; a grab or foreground it held ends.
   bool DestroyWindow(WindowId w);
-  // Moves and sizes the outer rectangle; descendants move with it.
+  // Moves and sizes the outer rectangle (the same limits as CreateWindow; ResizeWindow of the
+  // platform keeps them too); descendants move with it.
   bool MoveWindow(WindowId w, const Rect& rect);
   bool SetTitle(WindowId w, std::string_view title);
   bool ShowWindow(WindowId w, bool visible);

@@ -259,6 +259,9 @@ TEST(SimDesktopWindows, HiddenParentsHideAndMovingCarriesChildren) {
   EXPECT_EQ(win.WindowRect(child), (Rect{120, 220, 140, 240}));
   EXPECT_EQ(PixelAt(d, {125, 225}), kGreen);
   EXPECT_FALSE(d.MoveWindow(parent, {10, 10, 0, 20})) << "inverted rectangle";
+  EXPECT_FALSE(d.GetPlatform().windows.ResizeWindow(parent, kMaxWindowSide + 1, 10));
+  EXPECT_EQ(d.CreateWindow(Spec({0, 0, 10, kMaxWindowSide + 1})), kNoWindow);
+  EXPECT_EQ(win.WindowRect(parent), (Rect{110, 210, 210, 310})) << "refusals change nothing";
   EXPECT_FALSE(d.MinimizeWindow(child, true)) << "only top-level windows minimise";
   EXPECT_EQ(d.CreateWindow(Spec({0, 0, 5, 5}, kRed, WindowId{12345})), kNoWindow);
 }
