@@ -44,7 +44,8 @@
 //
 //     class TableWindow : public sim::WindowClient { ... Paint, OnInput ... };
 //     auto table = std::make_shared<TableWindow>();
-//     sim::WindowSpec spec{"BrovikTable", "Practice table", Rect{100, 80, 948, 680}};
+//     sim::WindowSpec spec{.className = "BrovikTable", .title = "Practice table",
+//                          .rect = {100, 80, 948, 680}};
 //     const WindowId id = desktop.CreateWindow(spec, table);
 //     desktop.SetTimer(id, 40, [table] { table->Animate(); }, 40);  // every 40 ms
 //
@@ -104,11 +105,11 @@ class WindowClient {
 };
 
 struct WindowSpec {
-  std::string className;
-  std::string title;
-  Rect rect;                  // outer rectangle in screen pixels
-  WindowId parent;            // kNoWindow for a top-level window
-  Rgb colour{192, 192, 192};  // the canvas colour before the client paints
+  std::string className = {};
+  std::string title = {};
+  Rect rect = {};               // outer rectangle in screen pixels
+  WindowId parent = kNoWindow;  // kNoWindow for a top-level window
+  Rgb colour{192, 192, 192};    // the canvas colour before the client paints
   bool visible = true;
   bool minimized = false;
 };
@@ -126,7 +127,7 @@ struct InputRecord {
 
   Kind kind = Kind::kMove;
   Tick time = 0;                            // virtual tick of the call
-  Point position;                           // the pointer after the call, screen pixels
+  Point position = {};                      // the pointer after the call, screen pixels
   MouseButton button = MouseButton::kLeft;  // button calls only
   VirtualKey key = 0;                       // key calls only
 

@@ -17,11 +17,11 @@
 namespace brovik::testing {
 
 struct TestWindowSpec {
-  std::string className;
-  std::string title;
-  Rect rect;        // outer rectangle in SCREEN pixels, also for child windows
-  WindowId parent;  // kNoWindow for a top-level window
-  Rgb colour;       // the window shows this colour only
+  std::string className = {};
+  std::string title = {};
+  Rect rect = {};               // outer rectangle in SCREEN pixels, also for child windows
+  WindowId parent = kNoWindow;  // kNoWindow for a top-level window
+  Rgb colour = {};              // the window shows this colour only
 };
 
 class DesktopHarness {
