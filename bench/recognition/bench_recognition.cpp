@@ -61,7 +61,7 @@ void ScreenRead(benchmark::State& state) {
   const WindowId window = desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
   desk.SetForegroundWindow(window);
   const ReferenceImages images = ReferenceImages::BuiltIn();
-  ScreenReader reader(desk.platform(), images, EmbeddedGlyphTable());
+  ScreenReader reader(desk.GetPlatform(), images, EmbeddedGlyphTable());
   Board board;
   board.autoPlay = 1;  // no browser adjustments, as during automatic play
   for (int i = 0; i < 6 && !reader.Screen().AreaFound(); ++i) {
