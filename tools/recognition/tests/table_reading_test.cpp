@@ -21,12 +21,23 @@
 namespace brovik {
 namespace {
 
+// The sanitizer build (unoptimised, many times slower) reads fewer states and leaves the
+// comparison of the built-in resources to the normal build, which does all of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+constexpr int kRandomStates = 50;
+#else
+constexpr bool kSanitizerBuild = false;
+constexpr int kRandomStates = 1000;
+#endif
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(BuiltInResources, AreExactlyWhatTheTableGivesToday) {
+  if (kSanitizerBuild) GTEST_SKIP() << "compared in the normal build";
   EXPECT_EQ(ReadText("resources/reference_bitmaps.cpp"),
             ReferenceBitmapsSource(CaptureReferenceImages()))
       << "run: cmake --build build --target regenerate-references";
@@ -99,14 +110,6 @@ class TableOnDesktop : public ::testing::Test {
   WindowId window_;
   Board board_;
 };
-
-// The sanitizer build reads fewer states: it runs every test a second time, several times
-// slower, and the normal build has read all of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRandomStates = 200;
-#else
-constexpr int kRandomStates = 1000;
-#endif
 
 TEST_F(TableOnDesktop, ReadsThousandRandomStatesCardForCard) {
   constexpr int kStates = kRandomStates;
