@@ -74,8 +74,9 @@ struct Planes {
 
 // The number of the `n` pixels starting at `t` (template) and `a` (area) that differ by more
 // than `tolerance` in some channel.
+// Counting may stop as soon as the count exceeds `budget`.
 int CountDiffering(const Planes& tp, std::size_t t, const Planes& ap, std::size_t a, int n,
-                   int tolerance) {
+                   int tolerance, int budget) {
   int differing = 0;
   int k = 0;
 #if defined(__SSE2__)
@@ -96,6 +97,7 @@ int CountDiffering(const Planes& tp, std::size_t t, const Planes& ap, std::size_
         ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(beyond, zero))) & 0xFFFFu;
     if (n - k < 16) mask &= (1u << (n - k)) - 1u;
     differing += kBitCount[mask & 0xFF] + kBitCount[mask >> 8];
+    if (differing > budget) break;
   }
 #else
   for (; k < n; ++k) {
@@ -113,8 +115,8 @@ int CountDiffering(const Planes& tp, std::size_t t, const Planes& ap, std::size_
 }
 
 // The first candidate at which the template differs in no more than `allowance` pixels.
-// Differing pixels are counted a template row at a time; a candidate is rejected as soon as
-// the count exceeds the allowance, which gives the same result as counting pixel by pixel.
+// Differing pixels are counted 16 at a time; a candidate is rejected as soon as the count
+// exceeds the allowance, which gives the same result as counting pixel by pixel.
 std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
                                  int allowance, int tolerance) {
   if (templ.Empty()) return std::nullopt;
@@ -136,7 +138,7 @@ std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Regi
             CountDiffering(t, static_cast<std::size_t>(i) * tw, a,
                            (static_cast<std::size_t>(cy) + static_cast<std::size_t>(i)) * stride +
                                static_cast<std::size_t>(cx),
-                           w, tolerance);
+                           w, tolerance, allowance - differing);
       if (differing <= allowance)
         return PixelPoint{region.left + cx + w / 2, region.top + cy + h / 2};
     }
