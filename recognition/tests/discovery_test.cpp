@@ -172,6 +172,34 @@ TEST_F(DiscoveryTest, RememberedWindowIsKeptWhileAnotherCoversTheGameElsewhere) 
   EXPECT_EQ(screen_->GameWindow(), browser_);
 }
 
+TEST_F(DiscoveryTest, ANewCandidateCoveredAtTheAnchorIsRefused) {
+  OpenBrowser();
+  ASSERT_EQ(CallsUntilFound(), 4);
+  // A small window (no candidate itself) over the anchor before the window is remembered.
+  const WindowId tip =
+      Make(desk_, "Tip", "Tip",
+           {kBrowserRect.left + kAnchor.x - 20, kBrowserRect.top + kAnchor.y - 20,
+            kBrowserRect.left + kAnchor.x + 20, kBrowserRect.top + kAnchor.y + 20});
+  EXPECT_FALSE(screen_->FindGameWindow());
+  EXPECT_EQ(screen_->GameWindow(), kNoWindow);
+  desk_.DestroyWindow(tip);
+  EXPECT_TRUE(screen_->FindGameWindow());
+  EXPECT_EQ(screen_->GameWindow(), browser_);
+}
+
+TEST_F(DiscoveryTest, MissingOrMalformedReferencesFindNothing) {
+  OpenBrowser();
+  const std::vector<std::uint8_t> garbage = {'B', 'M', 1, 2, 3};
+  const EmbeddedBitmap bad[] = {{kImageHelpButton, garbage}};
+  const ReferenceImages broken(bad);
+  ASSERT_EQ(broken.Errors().size(), 1u);
+  EXPECT_EQ(broken.LoadReferenceBitmap(kImageHelpButton), nullptr);
+  GameScreen blind(desk_.GetPlatform(), broken, {});
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(blind.LocateGameArea());
+  EXPECT_FALSE(blind.FindImage(kImageScoreButton, {0, 0, 500, 500}, 35));
+  EXPECT_FALSE(blind.PlayingTest());
+}
+
 TEST_F(DiscoveryTest, OwnWindowIsNeverChosen) {
   OpenBrowser();
   const WindowId own = Make(desk_, "Brovik", "Brovik", {0, 0, 600, 500});
