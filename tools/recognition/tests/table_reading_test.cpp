@@ -111,7 +111,7 @@ class TableOnDesktop : public ::testing::Test {
   Board board_;
 };
 
-TEST_F(TableOnDesktop, ReadsThousandRandomStatesCardForCard) {
+TEST_F(TableOnDesktop, ReadsSeededRandomStatesCardForCard) {
   constexpr int kStates = kRandomStates;
   int failures = 0;
   for (int seed = 0; seed < kStates && failures < 5; ++seed) {
