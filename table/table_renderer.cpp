@@ -434,6 +434,10 @@ void Page(Image& img, const TableState& s, bool help) {
         "PRESS A STOCK SLOT TO DEAL TEN CARDS, ONE ON EACH COLUMN.",
         "EVERY COLUMN MUST HOLD A CARD BEFORE YOU DEAL.",
         "PRESS A STAR CARD FOR A BONUS: TWO FREE CELLS, THEN A FREE COLUMN.",
+        "",
+        "UNDO TAKES BACK MOVES AND OPENED CARDS, BACK TO THE LAST DEAL.",
+        "NEW GAME GIVES THIS GAME UP; IT COUNTS AS LOST.",
+        "KEYS: ENTER, ESCAPE, CTRL+Z OR BACKSPACE, F2 NEW GAME, P PAUSE, F1 HELP.",
     };
     int y = p.top + 90;
     for (const char* line : lines) {
