@@ -186,7 +186,8 @@ void Column(Image& img, const TableState& s, int c) {
     }
     return;
   }
-  const int dragged = s.drag && s.drag->pile == c ? s.drag->index : static_cast<int>(cards.size());
+  const int count = static_cast<int>(cards.size());
+  const int dragged = s.drag && s.drag->pile == c ? std::clamp(s.drag->index, 0, count) : count;
   for (int i = 0; i < dragged; ++i) {
     const TableCard& card = cards[static_cast<std::size_t>(i)];
     const Rect r = CardRect(ColumnCardRef(g, c, i));

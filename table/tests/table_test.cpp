@@ -110,6 +110,23 @@ TEST(TableMouse, DragFromGrabPointToDropPointMovesTheRun) {
   }
 }
 
+TEST(TableMouse, UndoDuringADragDropsIt) {
+  Table t = FromText(kPlay);
+  Drag(t, GrabPoint(t, 0, 1), DropPoint(t, 1));
+  ASSERT_EQ(Column(t, 1), "Tc 9h 8h 7h");
+  const Point grab = GrabPoint(t, 1, 2);
+  t.MousePress(grab);
+  ASSERT_TRUE(t.State().drag.has_value());
+  t.KeyPress(Key::kUndo);  // column 1 is back to one card under the dragged index
+  EXPECT_FALSE(t.State().drag.has_value());
+  TableState stale = t.State();
+  stale.drag = table::Drag{1, 2, Point{10, 10}};  // a stale drag still draws safely
+  EXPECT_EQ(RenderTable(stale).Width(), layout::kWindowWidth);
+  t.MouseRelease(DropPoint(t, 2));
+  EXPECT_EQ(Column(t, 1), "Tc");
+  EXPECT_EQ(Column(t, 2), "");
+}
+
 TEST(TableMouse, FreeCellsGrabAndDropAtTheirPositions) {
   Table t = FromText(kPlay);
   const Point cellA{layout::kCellPositions[0].x, layout::kCellPositions[0].y + layout::kGrabDy};
