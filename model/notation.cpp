@@ -198,6 +198,12 @@ Card PlaceholderCard() {
   return Card{0, kRankPlaceholder, kSuitNone, 0, 0};
 }
 
+std::string FormatCard(const Card& card) {
+  std::string out;
+  AppendColumnCard(out, card);
+  return out;
+}
+
 std::string FormatBoard(const BoardLayout& layout) {
   std::string out;
   for (int c = 0; c < kColumnSlots; ++c) {

@@ -30,6 +30,9 @@ struct BoardLayout {
 // accepts.
 std::string FormatBoard(const BoardLayout& layout);
 
+// The token of one column card (`#`, `*`, `+`, `Kh`; `?` when it has none).
+std::string FormatCard(const Card& card);
+
 // Parses one board. On failure returns false and sets `error` to a message that names the
 // 1-based character position; `out` is then unspecified.
 bool ParseBoard(std::string_view text, BoardLayout& out, std::string& error);

@@ -25,7 +25,8 @@ class Event {
   virtual void Reset() = 0;
 
   // Waits until the event is signalled or `timeoutMs` have passed (0 or less: tests it
-  // without waiting).
+  // without waiting). Any timeout is accepted; the largest waits as long as the clock can
+  // count.
   virtual WaitResult Wait(Tick timeoutMs) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/real_clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +11,13 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+
+// Longer sleeps and waits are cut to this, which keeps deadlines far from overflowing.
+constexpr Tick kLongestWaitMs = Tick{1000} * 60 * 60 * 24 * 365 * 100;  // 100 years
+
+milliseconds WaitDuration(Tick ms) {
+  return milliseconds(std::clamp<Tick>(ms, 0, kLongestWaitMs));
+}
 
 class RealEvent final : public Event {
  public:
@@ -28,7 +36,7 @@ class RealEvent final : public Event {
 
   WaitResult Wait(Tick timeoutMs) override {
     std::unique_lock lock(mutex_);
-    const auto deadline = steady_clock::now() + milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    const auto deadline = steady_clock::now() + WaitDuration(timeoutMs);
     if (!changed_.wait_until(lock, deadline, [this] { return signalled_; }))
       return WaitResult::kTimedOut;
     signalled_ = false;
@@ -48,7 +56,7 @@ Tick RealClock::TickCount() const {
 }
 
 void RealClock::Sleep(Tick ms) {
-  if (ms > 0) std::this_thread::sleep_for(milliseconds(ms));
+  if (ms > 0) std::this_thread::sleep_for(WaitDuration(ms));
 }
 
 std::unique_ptr<Event> RealClock::CreateEvent() {

@@ -30,7 +30,7 @@ struct WindowEvent {
   Kind kind = Kind::kMouseMove;
   // Pointer position in window coordinates: pixels from the top-left corner of the receiving
   // window's outer rectangle (may lie outside it while the window holds the pointer grab).
-  Point position;
+  Point position = {};
   LogicalButton button = LogicalButton::kPrimary;  // button events only
   VirtualKey key = 0;                              // key events only
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -53,6 +54,19 @@ constexpr Rgb DisplayColour(Rgb c, int bitsPerPixel) {
 static_assert(DisplayColour(Rgb{0xFF, 0xFF, 0xFF}, 16) == Rgb{0xFF, 0xFF, 0xFF});
 static_assert(DisplayColour(Rgb{0x12, 0x34, 0x56}, 16) == Rgb{0x10, 0x34, 0x52});
 static_assert(DisplayColour(Rgb{0xFF, 0x80, 0x40}, 8) == Rgb{0xFF, 0x92, 0x55});
+
+// `now` plus a duration, negative durations counting as 0; saturates instead of overflowing,
+// so an "endless" wait or timer lands at the end of time rather than in undefined behaviour.
+constexpr Tick Later(Tick now, Tick duration) {
+  if (duration <= 0) return now;
+  return duration > std::numeric_limits<Tick>::max() - now ? std::numeric_limits<Tick>::max()
+                                                           : now + duration;
+}
+
+constexpr bool IsValidWindowRect(const Rect& r) {
+  return r.Width() >= 0 && r.Height() >= 0 && r.Width() <= kMaxWindowSide &&
+         r.Height() <= kMaxWindowSide;
+}
 
 constexpr bool IsValidDepth(int bitsPerPixel) {
   return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
@@ -179,7 +193,7 @@ struct SimDesktop::State {
 
   bool SetRect(WindowId id, const Rect& r) {
     SimWindow* w = Find(id);
-    if (!w || r.right < r.left || r.bottom < r.top) return false;
+    if (!w || !IsValidWindowRect(r)) return false;
     const bool resized = r.Width() != w->rect.Width() || r.Height() != w->rect.Height();
     OffsetTree(*w, r.left - w->rect.left, r.top - w->rect.top);
     w->rect = r;
@@ -349,6 +363,10 @@ struct SimDesktop::State {
     Deliver(foreground, e);
   }
 
+  void Record(InputRecord::Kind kind, MouseButton button = MouseButton::kLeft, VirtualKey key = 0) {
+    if (recordInput) recordedInput.push_back(InputRecord{kind, now, cursor, button, key});
+  }
+
   // ----- virtual time -----
 
   // The timer due first (earliest tick, then earliest set) if it is due by `limit`.
@@ -374,8 +392,9 @@ struct SimDesktop::State {
       Timer& t = timers.at(*id);
       now = std::max(now, t.due);
       std::shared_ptr<std::function<void()>> callback = t.callback;
-      if (t.period > 0) {
-        t.due += t.period;
+      const Tick next = Later(t.due, t.period);
+      if (next > t.due) {  // periodic, and the end of time is not reached
+        t.due = next;
         t.order = nextTimerOrder++;
       } else {
         timers.erase(*id);
@@ -388,7 +407,7 @@ struct SimDesktop::State {
   }
 
   void Advance(Tick ms) {
-    AdvanceTo(now + std::max<Tick>(ms, 0), [] { return false; });
+    AdvanceTo(Later(now, ms), [] { return false; });
   }
 
   // ----- the platform's parts -----
@@ -498,21 +517,26 @@ struct SimDesktop::State {
       std::lock_guard lock(s_.mutex);
       s_.MoveCursor(
           Point{PixelFromAbsolute(x, s_.options.width), PixelFromAbsolute(y, s_.options.height)});
+      s_.Record(InputRecord::Kind::kMove);
     }
     void MouseButtonDown(MouseButton button) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kButtonDown, button);
       s_.Press(button);
     }
     void MouseButtonUp(MouseButton button) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kButtonUp, button);
       s_.Release(button);
     }
     void KeyDown(VirtualKey key) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kKeyDown, MouseButton::kLeft, key);
       s_.Key(key, true);
     }
     void KeyUp(VirtualKey key) override {
       std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kKeyUp, MouseButton::kLeft, key);
       s_.Key(key, false);
     }
     Point CursorPosition() const override {
@@ -546,7 +570,7 @@ struct SimDesktop::State {
     WaitResult Wait(Tick timeoutMs) override {
       std::lock_guard lock(s_.mutex);
       if (!signalled_) {
-        const Tick limit = s_.now + std::max<Tick>(timeoutMs, 0);
+        const Tick limit = Later(s_.now, timeoutMs);
         if (!s_.AdvanceTo(limit, [this] { return signalled_; })) return WaitResult::kTimedOut;
       }
       signalled_ = false;
@@ -593,6 +617,8 @@ struct SimDesktop::State {
   bool swapped = false;
   WindowId grab;
   std::optional<PressRecord> lastPress;
+  bool recordInput = false;
+  std::vector<InputRecord> recordedInput;
 
   SimWindows windowsApi;
   SimScreen screenApi;
@@ -609,14 +635,14 @@ SimDesktop::~SimDesktop() {
   while (!state_->topLevel.empty()) state_->Destroy(state_->topLevel.front());
 }
 
-Platform& SimDesktop::platform() {
+Platform& SimDesktop::GetPlatform() {
   return state_->platformParts;
 }
 
 WindowId SimDesktop::CreateWindow(const WindowSpec& spec, std::shared_ptr<WindowClient> client) {
   std::lock_guard lock(state_->mutex);
   State& s = *state_;
-  if (spec.rect.right < spec.rect.left || spec.rect.bottom < spec.rect.top) return kNoWindow;
+  if (!IsValidWindowRect(spec.rect)) return kNoWindow;
   if (spec.parent && !s.Find(spec.parent)) return kNoWindow;
   const WindowId id{s.nextWindowId++};
   SimWindow w;
@@ -715,9 +741,9 @@ TimerId SimDesktop::SetTimer(WindowId owner, Tick delayMs, std::function<void()>
   State& s = *state_;
   if (!s.Find(owner) || !callback) return TimerId{};
   const TimerId id{s.nextTimerId++};
-  s.timers.emplace(id.value, Timer{owner, s.now + std::max<Tick>(delayMs, 0), s.nextTimerOrder++,
-                                   std::max<Tick>(periodMs, 0),
-                                   std::make_shared<std::function<void()>>(std::move(callback))});
+  s.timers.emplace(
+      id.value, Timer{owner, Later(s.now, delayMs), s.nextTimerOrder++, std::max<Tick>(periodMs, 0),
+                      std::make_shared<std::function<void()>>(std::move(callback))});
   return id;
 }
 
@@ -754,6 +780,16 @@ void SimDesktop::UserPressButton(MouseButton physical) {
 void SimDesktop::UserReleaseButton(MouseButton physical) {
   std::lock_guard lock(state_->mutex);
   state_->Release(physical);
+}
+
+void SimDesktop::RecordInput(bool on) {
+  std::lock_guard lock(state_->mutex);
+  state_->recordInput = on;
+}
+
+std::vector<InputRecord> SimDesktop::TakeRecordedInput() {
+  std::lock_guard lock(state_->mutex);
+  return std::exchange(state_->recordedInput, {});
 }
 
 std::uint64_t SimDesktop::Seed() const {

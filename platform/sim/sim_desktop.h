@@ -18,7 +18,7 @@
 //   third press starts over). Physical buttons are mapped to logical ones (swapped buttons
 //   exchange left and right; middle stays). A press activates and raises the top-level window
 //   it lands in (click to focus) unless SimOptions::clickActivates is off. Keys go to the
-//   foreground window. Synthesised input (the `Input` of platform()) and the user's hand
+//   foreground window. Synthesised input (the `Input` of GetPlatform()) and the user's hand
 //   (User... below) go through the same path and share one state per button.
 // - Virtual time. The clock starts at SimOptions::startTick and moves only when some thread
 //   sleeps or waits (or a test calls AdvanceTime): it jumps ahead at once, running the timers
@@ -30,8 +30,9 @@
 // Hosting a window's content (the practice table, a coloured test window)
 //   Give CreateWindow a WindowClient. The desktop calls it, always with its lock held and on
 //   the thread that causes the call:
-//   - Paint(canvas) at every capture that shows the window: `canvas` is window-sized (its
-//     outer rectangle), filled with WindowSpec::colour; draw the window's look into it.
+//   - Paint(canvas) at every capture whose rectangle meets the window: `canvas` is
+//     window-sized (its outer rectangle), filled with WindowSpec::colour; draw the window's
+//     whole look into it from the client's state.
 //   - OnInput(event) for every mouse event routed to the window and every key event while
 //     it is the foreground window; positions are window coordinates (from the outer
 //     rectangle's top-left corner).
@@ -41,18 +42,29 @@
 //   milliseconds later (periodically when a period is given), until KillTimer or until the
 //   window is destroyed. A client must not block on another thread that uses the desktop.
 //
+//     class TableWindow : public sim::WindowClient { ... Paint, OnInput ... };
+//     auto table = std::make_shared<TableWindow>();
+//     sim::WindowSpec spec{.className = "BrovikTable", .title = "Practice table",
+//                          .rect = {100, 80, 948, 680}};
+//     const WindowId id = desktop.CreateWindow(spec, table);
+//     desktop.SetTimer(id, 40, [table] { table->Animate(); }, 40);  // every 40 ms
+//
 // Thread safety: every member may be called from any thread; one lock serialises them.
-// Virtual time is shared: a sleep on one thread advances the clock that all threads see.
+// Virtual time is shared: a sleep on one thread advances the clock that all threads see. A
+// wait never blocks in real time: an event that only another thread would set times out at
+// once (in virtual time). Events made by GetPlatform().clock must not outlive the desktop.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/window_event.h"
 #include "platform/windows.h"
@@ -61,6 +73,10 @@ namespace brovik::sim {
 
 // Pixels outside every window (a plain desktop background).
 inline constexpr Rgb kDesktopColour{58, 110, 165};
+
+// The largest width or height of a window. Every capture paints the whole window, so the
+// limit keeps a runaway size from asking for gigabytes.
+inline constexpr int kMaxWindowSide = 8192;
 
 struct SimOptions {
   int width = 1920;
@@ -89,11 +105,11 @@ class WindowClient {
 };
 
 struct WindowSpec {
-  std::string className;
-  std::string title;
-  Rect rect;                  // outer rectangle in screen pixels
-  WindowId parent;            // kNoWindow for a top-level window
-  Rgb colour{192, 192, 192};  // the canvas colour before the client paints
+  std::string className = {};
+  std::string title = {};
+  Rect rect = {};               // outer rectangle in screen pixels
+  WindowId parent = kNoWindow;  // kNoWindow for a top-level window
+  Rgb colour{192, 192, 192};    // the canvas colour before the client paints
   bool visible = true;
   bool minimized = false;
 };
@@ -104,6 +120,20 @@ struct TimerId {
   friend constexpr bool operator==(TimerId, TimerId) = default;
 };
 
+// One call of the platform's `Input` as the desktop received it, for tests of the code that
+// synthesises input (the user's hand is not recorded).
+struct InputRecord {
+  enum class Kind : std::uint8_t { kMove, kButtonDown, kButtonUp, kKeyDown, kKeyUp };
+
+  Kind kind = Kind::kMove;
+  Tick time = 0;                            // virtual tick of the call
+  Point position = {};                      // the pointer after the call, screen pixels
+  MouseButton button = MouseButton::kLeft;  // button calls only
+  VirtualKey key = 0;                       // key calls only
+
+  friend bool operator==(const InputRecord&, const InputRecord&) = default;
+};
+
 class SimDesktop {
  public:
   explicit SimDesktop(const SimOptions& options = {});
@@ -112,16 +142,18 @@ class SimDesktop {
   SimDesktop& operator=(const SimDesktop&) = delete;
 
   // The platform the engine is given; it lives as long as the desktop.
-  Platform& platform();
+  Platform& GetPlatform();
 
   // --- Windows (each answers false / kNoWindow for unknown handles) ---
 
-  // A new window, topmost among its siblings, or kNoWindow when the parent is unknown or the
-  // rectangle inverted. `client` may be null: the window then shows only its colour.
+  // A new window, topmost among its siblings, or kNoWindow when the parent is unknown, the
+  // rectangle inverted or a side longer than kMaxWindowSide. `client` may be null: the window
+  // then shows only its colour.
   WindowId CreateWindow(const WindowSpec& spec, std::shared_ptr<WindowClient> client = nullptr);
   // Destroys the window, its descendants and their timers; a grab or foreground it held ends.
   bool DestroyWindow(WindowId w);
-  // Moves and sizes the outer rectangle; descendants move with it.
+  // Moves and sizes the outer rectangle (the same limits as CreateWindow; ResizeWindow of the
+  // platform keeps them too); descendants move with it.
   bool MoveWindow(WindowId w, const Rect& rect);
   bool SetTitle(WindowId w, std::string_view title);
   bool ShowWindow(WindowId w, bool visible);
@@ -155,6 +187,13 @@ class SimDesktop {
   void UserMoveCursor(Point screen);
   void UserPressButton(MouseButton physical);
   void UserReleaseButton(MouseButton physical);
+
+  // --- Watching synthesised input ---
+
+  // Starts or stops recording the calls of GetPlatform().input (off at first).
+  void RecordInput(bool on);
+  // The calls recorded since the last take, oldest first.
+  std::vector<InputRecord> TakeRecordedInput();
 
   // --- Determinism ---
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,18 @@
 namespace brovik::testing {
 
 struct TestWindowSpec {
-  std::string className;
-  std::string title;
-  Rect rect;        // outer rectangle in SCREEN pixels, also for child windows
-  WindowId parent;  // kNoWindow for a top-level window
-  Rgb colour;       // the window shows this colour only
+  std::string className = {};
+  std::string title = {};
+  Rect rect = {};               // outer rectangle in SCREEN pixels, also for child windows
+  WindowId parent = kNoWindow;  // kNoWindow for a top-level window
+  Rgb colour = {};              // the window shows this colour only
 };
 
 class DesktopHarness {
  public:
   virtual ~DesktopHarness() = default;
 
-  virtual Platform& platform() = 0;
+  virtual Platform& GetPlatform() = 0;
 
   // A new shown window, topmost among its siblings, that records the input it receives.
   virtual WindowId CreateTestWindow(const TestWindowSpec& spec) = 0;
@@ -58,6 +59,9 @@ class DesktopHarness {
 struct HarnessFactory {
   std::string name;  // shown in the test names
   std::function<std::unique_ptr<DesktopHarness>()> make;
+
+  // How test output names the parameter.
+  friend void PrintTo(const HarnessFactory& factory, std::ostream* out) { *out << factory.name; }
 };
 
 // The simulated desktop's harness (sim_harness.cpp).

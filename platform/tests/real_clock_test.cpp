@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace brovik {
@@ -32,6 +33,8 @@ TEST(RealClock, ASetFromAnotherThreadEndsAWaitAndIsConsumedByIt) {
 
   event->Set();
   EXPECT_EQ(event->Wait(0), WaitResult::kSignalled) << "a zero wait still takes a set event";
+  event->Set();
+  EXPECT_EQ(event->Wait(std::numeric_limits<Tick>::max()), WaitResult::kSignalled);
 }
 
 }  // namespace
