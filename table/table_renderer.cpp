@@ -240,9 +240,9 @@ void Cell(Image& img, const TableState& s, int i) {
 
 void ToolbarButton(Image& img, const TableState& s, Rect r, const char* caption) {
   const bool lit = s.screen == Screen::kPlaying && s.popup == Popup::kNone && PointerOver(s, r);
+  // Under the pointer only the body lights up; the top strip keeps its colour.
   Button(img, r, lit ? palette::kButtonYellowLit : palette::kButtonYellow,
-         lit ? palette::kButtonYellowStripLit : palette::kButtonYellowStrip,
-         layout::kButtonStripRows, palette::kButtonBrown);
+         palette::kButtonYellowStrip, layout::kButtonStripRows, palette::kButtonBrown);
   DrawTextCentred(img, Rect{r.left, r.top + 3, r.right, r.bottom}, caption, palette::kButtonBrown);
 }
 
