@@ -74,7 +74,7 @@ std::int64_t Decide(Board& board) {
     }
   }
   std::vector<MoveData> plan;
-  benchmark::DoNotOptimize(PlanEmptyColumns(board, board.columnCount, true, plan));
+  benchmark::DoNotOptimize(PlanEmptyColumns(board, kColumnSlots, true, plan));
   return stats.boardsVisited;
 }
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     else
       args.push_back(argv[k]);
   }
-  static std::vector<brovik::CorpusBoard> boards;
+  std::vector<brovik::CorpusBoard> boards;
   if (!brovik::LoadCorpus(corpus, boards)) return 1;
   for (const brovik::CorpusBoard& b : boards)
     benchmark::RegisterBenchmark(("Decision/" + b.name).c_str(), brovik::BM_Decision, b.layout)

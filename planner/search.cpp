@@ -135,7 +135,7 @@ class FastSearch {
   }
 
  private:
-  // Step 1 of a node: its candidates in enumeration order.
+  // The candidates of the current node, in enumeration order.
   void Generate(int depth, std::vector<CandidateMove>& out) {
     out.clear();
     const int n = columnCount_;
@@ -236,7 +236,7 @@ class FastSearch {
     return !path_.empty() && path_.back().toPile == s && path_.back().toIndex == i;
   }
 
-  // Step 2: the measures of a candidate that do not need the board after it.
+  // The measures of a candidate that do not need the board after it.
   Step Describe(const CandidateMove& m) const {
     Step st;
     const int s = m.fromPile;
@@ -276,7 +276,7 @@ class FastSearch {
     return st;
   }
 
-  // Step 4 at a leaf: the measures of the board after the step, without making it. Returns
+  // At a leaf: the measures of the board after the step, without making it. Returns
   // whether the variant accepts the sequence.
   bool MeasureLeaf(Step& st) const {
     const int s = st.fromPile;
@@ -441,7 +441,7 @@ class FastSearch {
     for (const CandidateMove& move : candidates) {
       if (stats_) ++stats_->boardsVisited;
       Step st = Describe(move);
-      // Step 3: a completed suit ends the sequence search at once.
+      // A completed suit ends the sequence search at once.
       if (!improve_ && st.targetRunAfter == kFullSuitRun) {
         best.assign(path_.begin(), path_.end());
         best.push_back(st);
