@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "model/card.h"
 #include "model/card_set.h"
 #include "model/move.h"
+#include "platform/windows.h"
 
 namespace brovik {
 
@@ -83,9 +85,13 @@ class Board {
   bool emptyTargets = false;
   bool uncoverOnly = false;
 
-  // Capture bookkeeping.
+  // Game window and capture bookkeeping.
+  WindowId gameWindow;      // the window showing the game, as the window search keeps it
+  WindowId lastGameWindow;  // the game window last found; kept when gameWindow is cleared
   std::int32_t screenBits = 0;
   std::int32_t readFailures = 0;
+  // Held while one screen is captured and read.
+  std::mutex captureLock;
 
   RankUpState rankUpState;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace brovik {
 namespace {
 
@@ -9,8 +12,9 @@ Image Gradient(int w, int h) {
   Image img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.Set(x, y, Rgb{static_cast<std::uint8_t>(x * 17), static_cast<std::uint8_t>(y * 29),
-                        static_cast<std::uint8_t>(x + y)});
+      img.Set(x, y,
+              Rgb{static_cast<std::uint8_t>(x * 17), static_cast<std::uint8_t>(y * 29),
+                  static_cast<std::uint8_t>(x + y)});
   return img;
 }
 
@@ -109,4 +113,44 @@ TEST(Bmp, RefusesEveryTruncationAndBadHeader) {
 }
 
 }  // namespace
+// Every single-byte change of the headers and palette of valid files of each kind must give
+// an image or a refusal with a message; under the address sanitizer this also shows that no
+// corrupt header makes the decoder read outside the input.
+TEST(Bmp, CorruptHeaderBytesGiveAnImageOrAnError) {
+  std::vector<std::vector<std::uint8_t>> files;
+  files.push_back(EncodeBmp(Gradient(5, 3)));
+  std::vector<std::uint8_t> pal = EncodeBmp(Gradient(1, 1));
+  pal.resize(54);
+  PutU32At(pal, 10, 54 + 16 * 4);
+  PutU32At(pal, 18, 7);
+  PutU32At(pal, 22, 2);
+  pal[28] = 4;
+  PutU32At(pal, 46, 16);
+  for (int i = 0; i < 16 * 4; ++i) pal.push_back(static_cast<std::uint8_t>(i * 3));
+  for (int i = 0; i < 8; ++i) pal.push_back(0x21);  // two rows of 4 bytes
+  files.push_back(pal);
+
+  int refused = 0;
+  for (const std::vector<std::uint8_t>& good : files) {
+    std::string goodError;
+    ASSERT_TRUE(DecodeBmp(good, goodError)) << goodError;
+    const std::size_t headerEnd = std::min<std::size_t>(good.size(), 54 + 16 * 4);
+    for (std::size_t at = 0; at < headerEnd; ++at)
+      for (int v : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
+        std::vector<std::uint8_t> bad = good;
+        bad[at] = static_cast<std::uint8_t>(v);
+        std::string error;
+        const std::optional<Image> img = DecodeBmp(bad, error);
+        if (img) {
+          EXPECT_FALSE(img->Empty());
+          EXPECT_TRUE(error.empty());
+        } else {
+          EXPECT_FALSE(error.empty()) << "byte " << at << " = " << v;
+          ++refused;
+        }
+      }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace brovik

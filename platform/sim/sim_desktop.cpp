@@ -1,0 +1,809 @@
+#include "platform/sim/sim_desktop.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace brovik::sim {
+namespace {
+
+constexpr WindowId kDesktopId{1};
+constexpr std::uint64_t kFirstWindowId = 2;
+
+// Off-screen pixels of a capture.
+constexpr Rgb kOffScreenColour{0, 0, 0};
+
+constexpr std::size_t ButtonIndex(MouseButton b) {
+  return static_cast<std::size_t>(b);
+}
+
+// Widens an n-bit channel value back to 8 bits by repeating its high bits.
+constexpr std::uint8_t Widen(unsigned v, unsigned bits) {
+  unsigned out = 0;
+  for (int shift = 8 - static_cast<int>(bits); shift > -static_cast<int>(bits);
+       shift -= static_cast<int>(bits)) {
+    out |= shift >= 0 ? v << shift : v >> -shift;
+  }
+  return static_cast<std::uint8_t>(out & 0xFF);
+}
+
+constexpr std::uint8_t Quantise(std::uint8_t c, unsigned bits) {
+  return Widen(static_cast<unsigned>(c) >> (8 - bits), bits);
+}
+
+// The colour a display of `bitsPerPixel` shows for `c`.
+constexpr Rgb DisplayColour(Rgb c, int bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 16:
+      return Rgb{Quantise(c.r, 5), Quantise(c.g, 6), Quantise(c.b, 5)};
+    case 8:
+      return Rgb{Quantise(c.r, 3), Quantise(c.g, 3), Quantise(c.b, 2)};
+    default:
+      return c;
+  }
+}
+
+static_assert(DisplayColour(Rgb{0xFF, 0xFF, 0xFF}, 16) == Rgb{0xFF, 0xFF, 0xFF});
+static_assert(DisplayColour(Rgb{0x12, 0x34, 0x56}, 16) == Rgb{0x10, 0x34, 0x52});
+static_assert(DisplayColour(Rgb{0xFF, 0x80, 0x40}, 8) == Rgb{0xFF, 0x92, 0x55});
+
+// `now` plus a duration, negative durations counting as 0; saturates instead of overflowing,
+// so an "endless" wait or timer lands at the end of time rather than in undefined behaviour.
+constexpr Tick Later(Tick now, Tick duration) {
+  if (duration <= 0) return now;
+  return duration > std::numeric_limits<Tick>::max() - now ? std::numeric_limits<Tick>::max()
+                                                           : now + duration;
+}
+
+constexpr bool IsValidWindowRect(const Rect& r) {
+  return r.Width() >= 0 && r.Height() >= 0 && r.Width() <= kMaxWindowSide &&
+         r.Height() <= kMaxWindowSide;
+}
+
+constexpr bool IsValidDepth(int bitsPerPixel) {
+  return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
+// SplitMix64 finaliser: spreads one 64-bit value over all bits.
+constexpr std::uint64_t Mix(std::uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+struct SimWindow {
+  std::string className;
+  std::string title;
+  Rect rect;
+  WindowId parent;
+  Rgb colour;
+  bool visible = true;
+  bool minimized = false;
+  std::vector<WindowId> children;  // topmost first
+  std::shared_ptr<WindowClient> client;
+};
+
+struct Timer {
+  WindowId owner;
+  Tick due = 0;
+  std::uint64_t order = 0;  // breaks ties between timers due at the same tick
+  Tick period = 0;
+  std::shared_ptr<std::function<void()>> callback;
+};
+
+struct PressRecord {
+  WindowId window;
+  LogicalButton button = LogicalButton::kPrimary;
+  Tick time = 0;
+  Point screen;
+};
+
+}  // namespace
+
+struct SimDesktop::State {
+  explicit State(const SimOptions& o)
+      : options(o),
+        windowsApi(*this),
+        screenApi(*this),
+        inputApi(*this),
+        clockApi(*this),
+        platformParts{windowsApi, screenApi, inputApi, clockApi} {
+    options.width = std::max(options.width, 1);
+    options.height = std::max(options.height, 1);
+    if (!IsValidDepth(options.bitsPerPixel)) options.bitsPerPixel = 32;
+    now = std::max<Tick>(options.startTick, 0);
+  }
+
+  // ----- window bookkeeping (all with `mutex` held) -----
+
+  SimWindow* Find(WindowId w) {
+    auto it = windows.find(w.value);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+  const SimWindow* Find(WindowId w) const {
+    auto it = windows.find(w.value);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+
+  std::vector<WindowId>& Siblings(const SimWindow& w) {
+    if (!w.parent) return topLevel;
+    return Find(w.parent)->children;
+  }
+
+  bool Shown(WindowId id) const {
+    if (id == kDesktopId) return true;
+    for (const SimWindow* w = Find(id); w; w = Find(w->parent)) {
+      if (!w->visible) return false;
+      if (!w->parent) return true;
+    }
+    return false;
+  }
+
+  // Visible and not minimised: the window is drawn and can be hit.
+  static bool Drawn(const SimWindow& w) { return w.visible && !w.minimized; }
+
+  WindowId TopLevelOf(WindowId id) const {
+    const SimWindow* w = Find(id);
+    while (w && w->parent) {
+      id = w->parent;
+      w = Find(id);
+    }
+    return w ? id : kNoWindow;
+  }
+
+  Rect ScreenRect() const { return Rect{0, 0, options.width, options.height}; }
+
+  WindowId HitChild(const std::vector<WindowId>& list, Point p) const {
+    for (WindowId id : list) {
+      const SimWindow* w = Find(id);
+      if (w && Drawn(*w) && w->rect.Contains(p)) {
+        WindowId deeper = HitChild(w->children, p);
+        return deeper ? deeper : id;
+      }
+    }
+    return kNoWindow;
+  }
+
+  WindowId WindowAt(Point p) const {
+    if (!ScreenRect().Contains(p)) return kNoWindow;
+    WindowId hit = HitChild(topLevel, p);
+    return hit ? hit : kDesktopId;
+  }
+
+  void CollectDescendants(const SimWindow& w, std::vector<WindowId>& out) const {
+    for (WindowId c : w.children) {
+      out.push_back(c);
+      CollectDescendants(*Find(c), out);
+    }
+  }
+
+  void OffsetTree(SimWindow& w, int dx, int dy) {
+    w.rect = w.rect.Offset(dx, dy);
+    for (WindowId c : w.children) OffsetTree(*Find(c), dx, dy);
+  }
+
+  bool SetRect(WindowId id, const Rect& r) {
+    SimWindow* w = Find(id);
+    if (!w || !IsValidWindowRect(r)) return false;
+    const bool resized = r.Width() != w->rect.Width() || r.Height() != w->rect.Height();
+    OffsetTree(*w, r.left - w->rect.left, r.top - w->rect.top);
+    w->rect = r;
+    if (resized && w->client) {
+      std::shared_ptr<WindowClient> client = w->client;
+      client->OnResize(r.Width(), r.Height());
+    }
+    return true;
+  }
+
+  void Restack(WindowId id, bool top) {
+    SimWindow* w = Find(id);
+    std::vector<WindowId>& list = Siblings(*w);
+    list.erase(std::find(list.begin(), list.end(), id));
+    list.insert(top ? list.begin() : list.end(), id);
+  }
+
+  void Destroy(WindowId id) {
+    SimWindow* w = Find(id);
+    const std::vector<WindowId> children = w->children;
+    for (WindowId c : children) Destroy(c);
+    std::vector<WindowId>& list = Siblings(*w);
+    list.erase(std::find(list.begin(), list.end(), id));
+    std::erase_if(timers, [id](const auto& t) { return t.second.owner == id; });
+    if (grab == id) grab = kNoWindow;
+    if (foreground == id) foreground = kNoWindow;
+    if (lastPress && lastPress->window == id) lastPress.reset();
+    // Keep the client alive until the window's record is gone: its destructor may call back.
+    std::shared_ptr<WindowClient> client = std::move(w->client);
+    windows.erase(id.value);
+  }
+
+  // ----- capture -----
+
+  void Draw(WindowId id, const Rect& clip, const Rect& target, Image& out) {
+    SimWindow* w = Find(id);
+    if (!w || !Drawn(*w)) return;
+    const Rect visible = clip.Intersect(w->rect);
+    if (visible.Empty()) return;
+    Image canvas(w->rect.Width(), w->rect.Height(), w->colour);
+    if (w->client) {
+      std::shared_ptr<WindowClient> client = w->client;
+      client->Paint(canvas);
+      w = Find(id);  // the client may have changed the window list
+      if (!w) return;
+    }
+    const Rect part = visible.Offset(-w->rect.left, -w->rect.top);
+    out.Blit(canvas.Crop(part.left, part.top, part.right, part.bottom), visible.left - target.left,
+             visible.top - target.top);
+    const std::vector<WindowId> children = w->children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) Draw(*it, visible, target, out);
+  }
+
+  std::optional<Image> Capture(const Rect& r) {
+    if (r.Empty() || r.Width() > Screen::kMaxCaptureSide || r.Height() > Screen::kMaxCaptureSide)
+      return std::nullopt;
+    Image out(r.Width(), r.Height(), kOffScreenColour);
+    const Rect onScreen = r.Intersect(ScreenRect());
+    if (onScreen.Empty()) return out;
+    const Rect local = onScreen.Offset(-r.left, -r.top);
+    out.FillRect(local.left, local.top, local.right, local.bottom, kDesktopColour);
+    const std::vector<WindowId> order = topLevel;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) Draw(*it, onScreen, r, out);
+    if (options.bitsPerPixel < 24) {
+      for (int y = local.top; y < local.bottom; ++y)
+        for (int x = local.left; x < local.right; ++x)
+          out.Set(x, y, DisplayColour(out.At(x, y), options.bitsPerPixel));
+    }
+    return out;
+  }
+
+  // ----- input -----
+
+  LogicalButton Logical(MouseButton physical) const {
+    switch (physical) {
+      case MouseButton::kLeft:
+        return swapped ? LogicalButton::kSecondary : LogicalButton::kPrimary;
+      case MouseButton::kRight:
+        return swapped ? LogicalButton::kPrimary : LogicalButton::kSecondary;
+      case MouseButton::kMiddle:
+        break;
+    }
+    return LogicalButton::kMiddle;
+  }
+
+  void Deliver(WindowId id, WindowEvent e) {
+    SimWindow* w = Find(id);
+    if (!w || !w->client) return;
+    e.position = Point{e.position.x - w->rect.left, e.position.y - w->rect.top};
+    std::shared_ptr<WindowClient> client = w->client;
+    client->OnInput(e);
+  }
+
+  // The window that pointer events go to: the grabbing window, else the one under the cursor.
+  WindowId PointerTarget() const {
+    if (grab) return grab;
+    WindowId hit = WindowAt(cursor);
+    return hit == kDesktopId ? kNoWindow : hit;
+  }
+
+  void MoveCursor(Point p) {
+    cursor = Point{std::clamp(p.x, 0, options.width - 1), std::clamp(p.y, 0, options.height - 1)};
+    WindowEvent e;
+    e.kind = WindowEvent::Kind::kMouseMove;
+    e.position = cursor;
+    Deliver(PointerTarget(), e);
+  }
+
+  bool AnyButtonDown() const {
+    return std::any_of(buttonDown.begin(), buttonDown.end(), [](bool b) { return b; });
+  }
+
+  bool IsDoubleClick(WindowId target, LogicalButton button) const {
+    if (!lastPress || lastPress->window != target || lastPress->button != button) return false;
+    const int reach = options.doubleClickDistance / 2;
+    return now - lastPress->time <= options.doubleClickTimeMs &&
+           std::abs(cursor.x - lastPress->screen.x) <= reach &&
+           std::abs(cursor.y - lastPress->screen.y) <= reach;
+  }
+
+  void Press(MouseButton physical) {
+    const bool grabbed = AnyButtonDown();
+    buttonDown[ButtonIndex(physical)] = true;
+    const WindowId target = PointerTarget();
+    if (!target) {
+      lastPress.reset();
+      return;
+    }
+    if (!grabbed) grab = target;
+    if (options.clickActivates) {
+      const WindowId top = TopLevelOf(target);
+      if (top != foreground) {
+        foreground = top;
+        Restack(top, true);
+      }
+    }
+    const LogicalButton button = Logical(physical);
+    WindowEvent e;
+    e.position = cursor;
+    e.button = button;
+    if (IsDoubleClick(target, button)) {
+      e.kind = WindowEvent::Kind::kDoubleClick;
+      lastPress.reset();
+    } else {
+      e.kind = WindowEvent::Kind::kButtonDown;
+      lastPress = PressRecord{target, button, now, cursor};
+    }
+    Deliver(target, e);
+  }
+
+  void Release(MouseButton physical) {
+    buttonDown[ButtonIndex(physical)] = false;
+    const WindowId target = PointerTarget();
+    if (!AnyButtonDown()) grab = kNoWindow;
+    WindowEvent e;
+    e.kind = WindowEvent::Kind::kButtonUp;
+    e.position = cursor;
+    e.button = Logical(physical);
+    Deliver(target, e);
+  }
+
+  void Key(VirtualKey key, bool down) {
+    WindowEvent e;
+    e.kind = down ? WindowEvent::Kind::kKeyDown : WindowEvent::Kind::kKeyUp;
+    e.key = key;
+    e.position = cursor;
+    Deliver(foreground, e);
+  }
+
+  void Record(InputRecord::Kind kind, MouseButton button = MouseButton::kLeft, VirtualKey key = 0) {
+    if (recordInput) recordedInput.push_back(InputRecord{kind, now, cursor, button, key});
+  }
+
+  // ----- virtual time -----
+
+  // The timer due first (earliest tick, then earliest set) if it is due by `limit`.
+  std::optional<std::uint64_t> NextDue(Tick limit) const {
+    std::optional<std::uint64_t> best;
+    const Timer* bestTimer = nullptr;
+    for (const auto& [id, t] : timers) {
+      if (t.due > limit) continue;
+      if (!bestTimer || t.due < bestTimer->due ||
+          (t.due == bestTimer->due && t.order < bestTimer->order)) {
+        best = id;
+        bestTimer = &t;
+      }
+    }
+    return best;
+  }
+
+  // Runs the timers due by `limit`, one at a time in order, each at its due tick, until
+  // `stop` answers true after one of them. Leaves the clock at `limit` unless stopped.
+  template <typename Stop>
+  bool AdvanceTo(Tick limit, Stop stop) {
+    while (auto id = NextDue(limit)) {
+      Timer& t = timers.at(*id);
+      now = std::max(now, t.due);
+      std::shared_ptr<std::function<void()>> callback = t.callback;
+      const Tick next = Later(t.due, t.period);
+      if (next > t.due) {  // periodic, and the end of time is not reached
+        t.due = next;
+        t.order = nextTimerOrder++;
+      } else {
+        timers.erase(*id);
+      }
+      (*callback)();
+      if (stop()) return true;
+    }
+    now = std::max(now, limit);
+    return false;
+  }
+
+  void Advance(Tick ms) {
+    AdvanceTo(Later(now, ms), [] { return false; });
+  }
+
+  // ----- the platform's parts -----
+
+  class SimWindows final : public Windows {
+   public:
+    explicit SimWindows(State& s) : s_(s) {}
+    std::vector<WindowId> TopLevelWindows() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.topLevel;
+    }
+    bool IsWindow(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      return w == kDesktopId || s_.Find(w) != nullptr;
+    }
+    bool IsVisible(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.Shown(w);
+    }
+    bool IsMinimized(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      return win && win->minimized;
+    }
+    std::string ClassName(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      return win ? win->className : std::string();
+    }
+    std::string Title(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      return win ? win->title : std::string();
+    }
+    std::optional<Rect> WindowRect(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      if (w == kDesktopId) return s_.ScreenRect();
+      const SimWindow* win = s_.Find(w);
+      if (!win) return std::nullopt;
+      return win->rect;
+    }
+    WindowId WindowAt(Point screen) const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.WindowAt(screen);
+    }
+    WindowId Parent(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      return win ? win->parent : kNoWindow;
+    }
+    std::vector<WindowId> Descendants(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      std::vector<WindowId> out;
+      if (w == kDesktopId) {
+        for (WindowId t : s_.topLevel) {
+          out.push_back(t);
+          s_.CollectDescendants(*s_.Find(t), out);
+        }
+      } else if (const SimWindow* win = s_.Find(w)) {
+        s_.CollectDescendants(*win, out);
+      }
+      return out;
+    }
+    WindowId ForegroundWindow() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.foreground;
+    }
+    WindowId DesktopWindow() const override { return kDesktopId; }
+    bool ResizeWindow(WindowId w, int width, int height) override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      if (!win || width < 0 || height < 0) return false;
+      const Rect r = win->rect;
+      return s_.SetRect(w, Rect{r.left, r.top, r.left + width, r.top + height});
+    }
+
+   private:
+    State& s_;
+  };
+
+  class SimScreen final : public Screen {
+   public:
+    explicit SimScreen(State& s) : s_(s) {}
+    std::optional<Image> Capture(const Rect& rect) const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.Capture(rect);
+    }
+    int BitsPerPixel() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.options.bitsPerPixel;
+    }
+    int Width() const override { return s_.options.width; }
+    int Height() const override { return s_.options.height; }
+    int LogicalDpi() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.options.logicalDpi;
+    }
+
+   private:
+    State& s_;
+  };
+
+  class SimInput final : public Input {
+   public:
+    explicit SimInput(State& s) : s_(s) {}
+    void MoveMouseAbsolute(int x, int y) override {
+      std::lock_guard lock(s_.mutex);
+      s_.MoveCursor(
+          Point{PixelFromAbsolute(x, s_.options.width), PixelFromAbsolute(y, s_.options.height)});
+      s_.Record(InputRecord::Kind::kMove);
+    }
+    void MouseButtonDown(MouseButton button) override {
+      std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kButtonDown, button);
+      s_.Press(button);
+    }
+    void MouseButtonUp(MouseButton button) override {
+      std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kButtonUp, button);
+      s_.Release(button);
+    }
+    void KeyDown(VirtualKey key) override {
+      std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kKeyDown, MouseButton::kLeft, key);
+      s_.Key(key, true);
+    }
+    void KeyUp(VirtualKey key) override {
+      std::lock_guard lock(s_.mutex);
+      s_.Record(InputRecord::Kind::kKeyUp, MouseButton::kLeft, key);
+      s_.Key(key, false);
+    }
+    Point CursorPosition() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.cursor;
+    }
+    bool IsButtonDown(MouseButton button) const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.buttonDown[ButtonIndex(button)];
+    }
+    bool ButtonsSwapped() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.swapped;
+    }
+
+   private:
+    State& s_;
+  };
+
+  class SimEvent final : public Event {
+   public:
+    explicit SimEvent(State& s) : s_(s) {}
+    void Set() override {
+      std::lock_guard lock(s_.mutex);
+      signalled_ = true;
+    }
+    void Reset() override {
+      std::lock_guard lock(s_.mutex);
+      signalled_ = false;
+    }
+    WaitResult Wait(Tick timeoutMs) override {
+      std::lock_guard lock(s_.mutex);
+      if (!signalled_) {
+        const Tick limit = Later(s_.now, timeoutMs);
+        if (!s_.AdvanceTo(limit, [this] { return signalled_; })) return WaitResult::kTimedOut;
+      }
+      signalled_ = false;
+      return WaitResult::kSignalled;
+    }
+
+   private:
+    State& s_;
+    bool signalled_ = false;  // guarded by s_.mutex
+  };
+
+  class SimClock final : public Clock {
+   public:
+    explicit SimClock(State& s) : s_(s) {}
+    Tick TickCount() const override {
+      std::lock_guard lock(s_.mutex);
+      return s_.now;
+    }
+    void Sleep(Tick ms) override {
+      std::lock_guard lock(s_.mutex);
+      s_.Advance(ms);
+    }
+    std::unique_ptr<Event> CreateEvent() override { return std::make_unique<SimEvent>(s_); }
+
+   private:
+    State& s_;
+  };
+
+  SimOptions options;
+  mutable std::recursive_mutex mutex;
+
+  std::map<std::uint64_t, SimWindow> windows;
+  std::vector<WindowId> topLevel;  // topmost first
+  WindowId foreground;
+  std::uint64_t nextWindowId = kFirstWindowId;
+
+  Tick now = 0;
+  std::map<std::uint64_t, Timer> timers;  // by timer id
+  std::uint64_t nextTimerId = 1;
+  std::uint64_t nextTimerOrder = 0;
+
+  Point cursor;
+  std::array<bool, 3> buttonDown{};  // by physical button
+  bool swapped = false;
+  WindowId grab;
+  std::optional<PressRecord> lastPress;
+  bool recordInput = false;
+  std::vector<InputRecord> recordedInput;
+
+  SimWindows windowsApi;
+  SimScreen screenApi;
+  SimInput inputApi;
+  SimClock clockApi;
+  Platform platformParts;
+};
+
+SimDesktop::SimDesktop(const SimOptions& options) : state_(std::make_unique<State>(options)) {}
+
+SimDesktop::~SimDesktop() {
+  // Destroy the windows first, while the state their clients may call back into still exists.
+  std::lock_guard lock(state_->mutex);
+  while (!state_->topLevel.empty()) state_->Destroy(state_->topLevel.front());
+}
+
+Platform& SimDesktop::GetPlatform() {
+  return state_->platformParts;
+}
+
+WindowId SimDesktop::CreateWindow(const WindowSpec& spec, std::shared_ptr<WindowClient> client) {
+  std::lock_guard lock(state_->mutex);
+  State& s = *state_;
+  if (!IsValidWindowRect(spec.rect)) return kNoWindow;
+  if (spec.parent && !s.Find(spec.parent)) return kNoWindow;
+  const WindowId id{s.nextWindowId++};
+  SimWindow w;
+  w.className = spec.className;
+  w.title = spec.title;
+  w.rect = spec.rect;
+  w.parent = spec.parent;
+  w.colour = spec.colour;
+  w.visible = spec.visible;
+  w.minimized = spec.minimized && !spec.parent;
+  w.client = std::move(client);
+  std::vector<WindowId>& siblings = spec.parent ? s.Find(spec.parent)->children : s.topLevel;
+  siblings.insert(siblings.begin(), id);
+  s.windows.emplace(id.value, std::move(w));
+  return id;
+}
+
+bool SimDesktop::DestroyWindow(WindowId w) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->Find(w)) return false;
+  state_->Destroy(w);
+  return true;
+}
+
+bool SimDesktop::MoveWindow(WindowId w, const Rect& rect) {
+  std::lock_guard lock(state_->mutex);
+  return state_->SetRect(w, rect);
+}
+
+bool SimDesktop::SetTitle(WindowId w, std::string_view title) {
+  std::lock_guard lock(state_->mutex);
+  SimWindow* win = state_->Find(w);
+  if (!win) return false;
+  win->title = title;
+  return true;
+}
+
+bool SimDesktop::ShowWindow(WindowId w, bool visible) {
+  std::lock_guard lock(state_->mutex);
+  SimWindow* win = state_->Find(w);
+  if (!win) return false;
+  win->visible = visible;
+  if (!visible && state_->foreground == w) state_->foreground = kNoWindow;
+  return true;
+}
+
+bool SimDesktop::MinimizeWindow(WindowId w, bool minimized) {
+  std::lock_guard lock(state_->mutex);
+  SimWindow* win = state_->Find(w);
+  if (!win || win->parent) return false;
+  win->minimized = minimized;
+  if (minimized && state_->foreground == w) state_->foreground = kNoWindow;
+  return true;
+}
+
+bool SimDesktop::RaiseWindow(WindowId w) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->Find(w)) return false;
+  state_->Restack(w, true);
+  return true;
+}
+
+bool SimDesktop::LowerWindow(WindowId w) {
+  std::lock_guard lock(state_->mutex);
+  if (!state_->Find(w)) return false;
+  state_->Restack(w, false);
+  return true;
+}
+
+bool SimDesktop::SetForegroundWindow(WindowId w) {
+  std::lock_guard lock(state_->mutex);
+  if (!w) {
+    state_->foreground = kNoWindow;
+    return true;
+  }
+  const SimWindow* win = state_->Find(w);
+  if (!win || win->parent) return false;
+  state_->foreground = w;
+  state_->Restack(w, true);
+  return true;
+}
+
+Tick SimDesktop::Now() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->now;
+}
+
+void SimDesktop::AdvanceTime(Tick ms) {
+  std::lock_guard lock(state_->mutex);
+  state_->Advance(ms);
+}
+
+TimerId SimDesktop::SetTimer(WindowId owner, Tick delayMs, std::function<void()> callback,
+                             Tick periodMs) {
+  std::lock_guard lock(state_->mutex);
+  State& s = *state_;
+  if (!s.Find(owner) || !callback) return TimerId{};
+  const TimerId id{s.nextTimerId++};
+  s.timers.emplace(
+      id.value, Timer{owner, Later(s.now, delayMs), s.nextTimerOrder++, std::max<Tick>(periodMs, 0),
+                      std::make_shared<std::function<void()>>(std::move(callback))});
+  return id;
+}
+
+bool SimDesktop::KillTimer(TimerId timer) {
+  std::lock_guard lock(state_->mutex);
+  return state_->timers.erase(timer.value) > 0;
+}
+
+void SimDesktop::SetBitsPerPixel(int bitsPerPixel) {
+  std::lock_guard lock(state_->mutex);
+  if (IsValidDepth(bitsPerPixel)) state_->options.bitsPerPixel = bitsPerPixel;
+}
+
+void SimDesktop::SetLogicalDpi(int dpi) {
+  std::lock_guard lock(state_->mutex);
+  if (dpi > 0) state_->options.logicalDpi = dpi;
+}
+
+void SimDesktop::SetButtonsSwapped(bool swapped) {
+  std::lock_guard lock(state_->mutex);
+  state_->swapped = swapped;
+}
+
+void SimDesktop::UserMoveCursor(Point screen) {
+  std::lock_guard lock(state_->mutex);
+  state_->MoveCursor(screen);
+}
+
+void SimDesktop::UserPressButton(MouseButton physical) {
+  std::lock_guard lock(state_->mutex);
+  state_->Press(physical);
+}
+
+void SimDesktop::UserReleaseButton(MouseButton physical) {
+  std::lock_guard lock(state_->mutex);
+  state_->Release(physical);
+}
+
+void SimDesktop::RecordInput(bool on) {
+  std::lock_guard lock(state_->mutex);
+  state_->recordInput = on;
+}
+
+std::vector<InputRecord> SimDesktop::TakeRecordedInput() {
+  std::lock_guard lock(state_->mutex);
+  return std::exchange(state_->recordedInput, {});
+}
+
+std::uint64_t SimDesktop::Seed() const {
+  return state_->options.seed;
+}
+
+std::uint64_t SimDesktop::SubSeed(std::string_view purpose) const {
+  // FNV-1a over the purpose, mixed with the run's seed.
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (char c : purpose) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001B3ull;
+  }
+  return Mix(state_->options.seed ^ Mix(h));
+}
+
+}  // namespace brovik::sim

@@ -1,0 +1,85 @@
+#pragma once
+// Where the card table is read: the sampling points of the columns and the rectangles of the
+// rank and suit glyphs, relative to the board origin or the anchor (window coordinates), and
+// the glyph sets and ink colours the readers use.
+
+#include <array>
+
+#include "platform/image.h"
+#include "recognition/bitmap_toolkit.h"
+
+namespace brovik {
+
+inline constexpr int kColumnPitch = 72;
+
+// The x at which column `column` is sampled: one pixel left of the pitch for column 0, one
+// pixel right of it for columns 5 to 10.
+constexpr int ColumnSampleX(int originX, int column) {
+  return originX + kColumnPitch * column + (column == 0 ? -1 : 0) + (column >= 5 ? 1 : 0);
+}
+
+// Glyph rectangles of a column card sampled at (x, y).
+constexpr Region ColumnRankRect(int x, int y) {
+  return {x - 45, y, x - 25, y + 12};
+}
+constexpr Region ColumnSuitRect(int x, int y) {
+  return {x - 25, y, x - 8, y + 12};
+}
+
+// Stock slot and free cell rectangles relative to the anchor.
+struct SlotGeometry {
+  Region rank;
+  Region suit;
+};
+inline constexpr std::array<SlotGeometry, 5> kSlotGeometry = {{
+    {{-176, -195, -158, -177}, {-159, -193, -145, -180}},
+    {{-110, -194, -92, -178}, {-93, -192, -79, -181}},
+    {{-43, -194, -25, -177}, {-26, -192, -12, -180}},
+    {{-176, -108, -158, -90}, {-159, -106, -145, -93}},
+    {{-110, -108, -92, -90}, {-93, -106, -79, -93}},
+}};
+
+struct CellGeometry {
+  PixelPoint position;  // the cell's recognised position
+  Region pale;          // where an open, empty cell shows its pale colour
+  Region white;         // where a card in the cell shows its face
+  Region rank;
+  Region suit;
+};
+inline constexpr std::array<CellGeometry, 2> kCellGeometry = {{
+    {{-442, -100},
+     {-489, -121, -471, -103},
+     {-445, -116, -427, -98},
+     {-482, -118, -462, -100},
+     {-462, -117, -446, -101}},
+    {{-367, -94},
+     {-411, -121, -393, -103},
+     {-368, -119, -350, -101},
+     {-406, -118, -385, -100},
+     {-385, -117, -369, -101}},
+}};
+
+constexpr Region OffsetRegion(Region r, PixelPoint by) {
+  return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
+}
+
+// Glyph sets of the readers.
+inline constexpr int kSetColumnRanks = 2004;
+inline constexpr int kSetColumnRedSuits = 2006;
+inline constexpr int kSetSlotRanks = 2007;
+inline constexpr int kSetCellRanks = 2008;
+inline constexpr int kSetColumnBlackSuits = 2009;
+inline constexpr int kSetSlotSuits = 2011;
+inline constexpr int kSetCellSuits = 2012;
+// The lowest score that counts as a match, in every set.
+inline constexpr int kGlyphThreshold = 65;
+
+// Ink and paper of the card faces, and how glyphs are read from them.
+inline constexpr Rgb kRedInk{180, 0, 0};
+inline constexpr Rgb kDarkInk{51, 51, 51};
+inline constexpr Rgb kCardPaper{255, 255, 255};
+inline constexpr int kInkTolerance = 25;
+inline constexpr int kGlyphGap = 1;
+inline constexpr bool kTrimGlyphs = true;
+
+}  // namespace brovik

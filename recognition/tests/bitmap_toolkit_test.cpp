@@ -1,0 +1,197 @@
+#include "recognition/bitmap_toolkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace brovik {
+namespace {
+
+constexpr Rgb kGround{10, 20, 30};
+constexpr Rgb kMark{200, 100, 50};
+
+// A w x h template with a distinctive pattern, so that it only matches where it was drawn.
+Image Pattern(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.Set(x, y,
+              Rgb{static_cast<std::uint8_t>(40 + 7 * x), static_cast<std::uint8_t>(90 + 5 * y),
+                  static_cast<std::uint8_t>((x * y) % 200)});
+  return img;
+}
+
+// Spoils `count` pixels of a copy of `templ` (row by row from the top left).
+Image Spoil(const Image& templ, int count) {
+  Image out = templ;
+  for (int i = 0; i < count; ++i) {
+    const int x = i % templ.Width();
+    const int y = i / templ.Width();
+    Rgb c = out.At(x, y);
+    c.r = static_cast<std::uint8_t>(c.r ^ 0x80);
+    out.Set(x, y, c);
+  }
+  return out;
+}
+
+TEST(FindImage, TemplateLargerThanRegionIsNeverFound) {
+  const Image templ = Pattern(5, 4);
+  Image hay(20, 20, kGround);
+  hay.Blit(templ, 3, 3);
+  // The region (3,3)-(7,6) holds the template exactly.
+  EXPECT_EQ(FindImage(hay, templ, {3, 3, 7, 6}, 0), (PixelPoint{5, 5}));
+  EXPECT_FALSE(FindImage(hay, templ, {3, 3, 6, 6}, 0));  // one column short
+  EXPECT_FALSE(FindImage(hay, templ, {3, 3, 7, 5}, 0));  // one row short
+}
+
+TEST(FindImage, UpperThenLeftMatchWinsEvenWithMoreDifferingPixels) {
+  const Image templ = Pattern(6, 6);
+  Image hay(60, 40, kGround);
+  hay.Blit(Spoil(templ, 3), 40, 5);  // upper, spoiled
+  hay.Blit(templ, 5, 20);            // lower and more to the left, perfect
+  hay.Blit(Spoil(templ, 2), 20, 5);  // same row as the first, further left
+  // 10 % of 36 pixels allows 3 differing pixels.
+  const auto hit = FindImageLenient(hay, templ, {0, 0, 59, 39}, 10, 2);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(*hit, (PixelPoint{23, 8}));
+  // The strict search only accepts the perfect copy.
+  EXPECT_EQ(FindImage(hay, templ, {0, 0, 59, 39}, 2), (PixelPoint{8, 23}));
+}
+
+TEST(FindImage, MatchCentreIsInHaystackCoordinates) {
+  const Image templ = Pattern(19, 19);
+  Image hay(200, 150, kGround);
+  hay.Blit(templ, 120, 90);
+  EXPECT_EQ(FindImage(hay, templ, {100, 75, 199, 149}, 2), (PixelPoint{129, 99}));
+}
+
+TEST(FindImage, LenientAllowanceIsTruncatedSinglePrecisionShare) {
+  struct Case {
+    int side, percent, spoiled;
+    bool found;
+  };
+  // 10 % of 19 x 19 is 36.1 -> 36; 15 % of 23 x 23 is 79.35 -> 79.
+  const Case cases[] = {{19, 10, 36, true},  {19, 10, 37, false}, {23, 15, 79, true},
+                        {23, 15, 80, false}, {19, 0, 0, true},    {19, 0, 1, false}};
+  for (const Case& c : cases) {
+    const Image templ = Pattern(c.side, c.side);
+    Image hay(40, 40, kGround);
+    hay.Blit(Spoil(templ, c.spoiled), 7, 9);
+    EXPECT_EQ(FindImageLenient(hay, templ, {0, 0, 39, 39}, c.percent, 2).has_value(), c.found)
+        << c.side << " " << c.percent << " " << c.spoiled;
+  }
+}
+
+TEST(FindImage, ToleranceIsInclusivePerChannel) {
+  const Image templ = Pattern(4, 4);
+  for (const int delta : {35, 36}) {
+    Image shifted = templ;
+    Rgb c = shifted.At(2, 1);
+    c.g = static_cast<std::uint8_t>(c.g + delta);
+    shifted.Set(2, 1, c);
+    Image hay(10, 10, kGround);
+    hay.Blit(shifted, 3, 3);
+    EXPECT_EQ(FindImage(hay, templ, {0, 0, 9, 9}, 35).has_value(), delta == 35) << delta;
+  }
+}
+
+TEST(FindImage, RegionOffTheImageAndEmptyTemplateAreSafe) {
+  const Image templ = Pattern(5, 5);
+  Image hay(20, 20, kGround);
+  hay.Blit(templ, 15, 15);  // touches the bottom-right corner
+  EXPECT_EQ(FindImage(hay, templ, {10, 10, 40, 40}, 2), (PixelPoint{17, 17}));
+  EXPECT_FALSE(FindImage(hay, templ, {-50, -50, -10, -10}, 2));
+  EXPECT_FALSE(FindImage(hay, templ, {10, 10, 5, 5}, 2));
+  EXPECT_FALSE(FindImage(hay, Image(), {0, 0, 19, 19}, 2));
+  EXPECT_FALSE(FindImage(Image(), templ, {0, 0, 19, 19}, 2));
+}
+
+TEST(CropBitmap, KeepsRequestedSizeAndFillsOutside) {
+  Image src(4, 3, kMark);
+  const Image cut = CropBitmap(src, {-2, 1, 5, 4});
+  ASSERT_EQ(cut.Width(), 8);
+  ASSERT_EQ(cut.Height(), 4);
+  EXPECT_EQ(cut.At(0, 0), kOutsideColour);
+  EXPECT_EQ(cut.At(2, 0), kMark);
+  EXPECT_EQ(cut.At(5, 1), kMark);
+  EXPECT_EQ(cut.At(6, 0), kOutsideColour);
+  EXPECT_EQ(cut.At(3, 2), kOutsideColour);  // row 3 of the source does not exist
+  EXPECT_TRUE(CropBitmap(src, {3, 3, 2, 3}).Empty());
+}
+
+TEST(CountColour, ToleranceBoundaryAndClipping) {
+  Image img(10, 10, kGround);
+  img.Set(1, 1, Rgb{210, 100, 50});  // red exactly 10 away
+  img.Set(2, 1, Rgb{200, 89, 50});   // green 11 away
+  img.Set(3, 1, Rgb{190, 110, 40});  // every channel 10 away
+  img.Set(9, 9, kMark);
+  EXPECT_EQ(CountColour(img, kMark, {0, 0, 9, 9}, 10), 3);
+  EXPECT_EQ(CountColour(img, kMark, {0, 0, 9, 9}, 11), 4);
+  EXPECT_EQ(CountColour(img, kMark, {9, 9, 30, 30}, 0), 1);  // right and bottom inclusive
+  EXPECT_EQ(CountColour(img, kMark, {0, 0, 8, 8}, 0), 0);
+  EXPECT_EQ(CountColour(img, kGround, {-5, -5, 0, 0}, 0), 1);
+  EXPECT_EQ(CountColour(img, kGround, {5, 5, 4, 4}, 0), 0);
+}
+
+TEST(ImageAtPosition, ExactColoursAtExactPlaceInsideTheCapture) {
+  const Image ref = Pattern(6, 3);
+  Image cap(30, 20, kGround);
+  cap.Blit(ref, 10, 4);
+  EXPECT_TRUE(ImageAtPosition(ref, cap, 10, 4));
+  EXPECT_FALSE(ImageAtPosition(ref, cap, 11, 4));
+  cap.Set(15, 6,
+          Rgb{cap.At(15, 6).r, cap.At(15, 6).g, static_cast<std::uint8_t>(cap.At(15, 6).b + 1)});
+  EXPECT_FALSE(ImageAtPosition(ref, cap, 10, 4));
+  Image edge(30, 20, kGround);
+  edge.Blit(ref, 25, 18);  // clipped copy
+  EXPECT_FALSE(ImageAtPosition(ref, edge, 25, 18));
+  EXPECT_TRUE(ImageAtPosition(ref.Crop(0, 0, 5, 2), edge, 25, 18));
+  EXPECT_FALSE(ImageAtPosition(ref, cap, -1, 4));
+  EXPECT_FALSE(ImageAtPosition(Image(), cap, 0, 0));
+}
+
+TEST(Binarise, EveryPixelBecomesExactlyInkOrPaper) {
+  constexpr Rgb kInk{51, 51, 51};
+  constexpr Rgb kPaper{255, 255, 255};
+  Image img(3, 1);
+  img.Set(0, 0, Rgb{76, 26, 51});  // 25 off: ink
+  img.Set(1, 0, Rgb{77, 51, 51});  // 26 off: paper
+  img.Set(2, 0, Rgb{250, 250, 250});
+  const BinariseResult bin = Binarise(img, kInk, kPaper, 25);
+  EXPECT_TRUE(bin.anyInk);
+  EXPECT_EQ(bin.image.At(0, 0), kInk);
+  EXPECT_EQ(bin.image.At(1, 0), kPaper);
+  EXPECT_EQ(bin.image.At(2, 0), kPaper);
+  EXPECT_EQ(img.At(0, 0), (Rgb{76, 26, 51}));  // source untouched
+  EXPECT_FALSE(Binarise(Image(2, 2, kPaper), kInk, kPaper, 25).anyInk);
+}
+
+TEST(FindFirstPixel, ExclusiveEdgesDirectionAndClipping) {
+  Image img(8, 8, kGround);
+  img.Set(5, 2, kMark);
+  img.Set(1, 2, kMark);
+  img.Set(3, 6, kMark);
+  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 8}, ScanFrom::kTop, 2), (PixelPoint{1, 2}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 8}, ScanFrom::kBottom, 2), (PixelPoint{3, 6}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 6}, ScanFrom::kBottom, 2), (PixelPoint{1, 2}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {2, 0, 5, 6}, ScanFrom::kTop, 2), kNoPixel);
+  EXPECT_EQ(FindFirstPixel(img, kMark, {-10, -10, 100, 100}, ScanFrom::kTop, 2),
+            (PixelPoint{1, 2}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {6, 6, 2, 2}, ScanFrom::kTop, 2), kNoPixel);
+}
+
+TEST(SaveBitmapFile, WritesAReadableFileAndReportsFailure) {
+  const Image img = Pattern(7, 5);
+  const std::string path = ::testing::TempDir() + "toolkit_save.bmp";
+  std::string error;
+  ASSERT_TRUE(SaveBitmapFile(img, path, error)) << error;
+  const auto back = ReadBmpFile(path, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, img);
+  std::remove(path.c_str());
+  EXPECT_FALSE(SaveBitmapFile(img, "/nonexistent-dir/x.bmp", error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace brovik

@@ -1,0 +1,365 @@
+#include "recognition/screen_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/notation.h"
+#include "platform/sim/sim_desktop.h"
+#include "recognition/status_text.h"
+#include "synthetic_game.h"
+#include "synthetic_table.h"
+
+namespace brovik {
+namespace {
+
+using testing::PictureClient;
+
+struct RecordingClicker : GameClicker {
+  void ClickInRect(WindowId, Region rect) override { rects.push_back(rect); }
+  void ClickGamePoint(WindowId, PixelPoint p) override { points.push_back(p); }
+  std::vector<Region> rects;
+  std::vector<PixelPoint> points;
+};
+
+BoardLayout Parse(const std::string& text) {
+  BoardLayout layout;
+  std::string error;
+  EXPECT_TRUE(ParseBoard(text, layout, error)) << error << ": " << text;
+  return layout;
+}
+
+// A 1100 x 1000 browser window at (100, 40) whose game has its anchor at kAnchor.
+class ScreenReaderTest : public ::testing::Test {
+ protected:
+  static constexpr PixelPoint kAnchor{850, 600};
+  static constexpr Rect kWindowRect{100, 40, 1200, 1040};
+
+  ScreenReaderTest()
+      : refs_(testing::SyntheticReferences()),
+        glyphs_(testing::FontGlyphTable()),
+        reader_(desk_.platform(), refs_, glyphs_) {
+    reader_.Screen().SetClicker(&clicker_);
+    client_ = std::make_shared<PictureClient>(Blank());
+    sim::WindowSpec spec;
+    spec.className = "MozillaWindowClass";
+    spec.title = "Spider - Mozilla Firefox";
+    spec.rect = kWindowRect;
+    window_ = desk_.CreateWindow(spec, client_);
+  }
+
+  static Image Blank() {
+    Image img(kWindowRect.Width(), kWindowRect.Height(), testing::kFelt);
+    testing::DrawCentred(img, kImageHelpButton, kAnchor.x, kAnchor.y);
+    return img;
+  }
+
+  // One turn's screen check, run until the anchor search has found the game.
+  bool Turn() {
+    reader_.FindGameWindow(board_);
+    for (int i = 0; i < 6; ++i) {
+      const bool read = reader_.CheckGameArea(board_);
+      if (reader_.Screen().AreaFound()) return read;
+    }
+    ADD_FAILURE() << "game area not found";
+    return false;
+  }
+
+  std::string ReadLayout(const BoardLayout& layout, const testing::PaintOptions& options = {}) {
+    Image img = Blank();
+    testing::PaintTable(img, kAnchor, layout, options);
+    client_->picture = img;
+    EXPECT_TRUE(Turn()) << board_.statusText;
+    return FormatBoard(LayoutOf(board_));
+  }
+
+  void Show(std::initializer_list<std::pair<int, Region>> images) {
+    Image img = Blank();
+    for (const auto& [number, region] : images)
+      img.Blit(testing::Reference(number), region.left + 5, region.top + 5);
+    client_->picture = img;
+  }
+
+  GameRegions Regions() const { return GameRegions::FromAnchor(kAnchor); }
+
+  sim::SimDesktop desk_;
+  ReferenceImages refs_;
+  std::vector<std::int32_t> glyphs_;
+  ScreenReader reader_;
+  RecordingClicker clicker_;
+  Board board_;
+  std::shared_ptr<PictureClient> client_;
+  WindowId window_;
+};
+
+TEST_F(ScreenReaderTest, ReadsEveryKindOfCardSlotAndCell) {
+  const std::string boards[] = {
+      "###5hTs/##*/Kc/-/+/Ad9d/JsTh/-/Qh/2c/- 10 -,- 5h,*,+,-,Tc",
+      "#####6s/Ah2d3c4s/-/*/7h8d9c/TdJhQsKc/-/-/+Qd/#3h/- 10 +,Qs Ah,-,Kd,Ts,*",
+      "Kd/-/-/-/-/-/-/-/-/-/Qs 11 Ac,+ -,-,-,-,-",
+  };
+  for (const std::string& text : boards) {
+    const BoardLayout layout = Parse(text);
+    testing::PaintOptions options;
+    options.bonusMarker = layout.columnCount == 11;
+    EXPECT_EQ(ReadLayout(layout, options), FormatBoard(layout));
+    EXPECT_TRUE(board_.areaLocated);
+    EXPECT_EQ(board_.readFailures, 0);
+    EXPECT_EQ(board_.statusText, "Monitoring game");
+  }
+}
+
+TEST_F(ScreenReaderTest, SamplingPositionsAndColours) {
+  ReadLayout(Parse("###5h/-/-/-/-/Kc/-/-/-/-/- 10 -,- -,-,-,-,-"));
+  const PixelPoint origin{kAnchor.x - 723, kAnchor.y - 570};
+  const CardSet& c0 = board_.columns[0];
+  ASSERT_EQ(c0.GetCount(), 4);
+  const int ys[] = {0, 6, 11, 17};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(c0[k].x, origin.x - 1);
+    EXPECT_EQ(c0[k].y, origin.y + ys[k]);
+  }
+  EXPECT_EQ(c0[3].colour, 0x0000E7);
+  EXPECT_EQ(board_.columns[5][0].x, origin.x + 72 * 5 + 1);
+  EXPECT_EQ(board_.columns[5][0].colour, 0);
+  EXPECT_EQ(board_.cardsRead, 5);
+  // The empty stock slots read as black clubs without a rank.
+  EXPECT_EQ(board_.stockSlots[0].rank, 0);
+  EXPECT_EQ(board_.stockSlots[0].suit, kSuitClubs);
+}
+
+TEST_F(ScreenReaderTest, ExpectedBoardSuppliesCardsWhoseRankIsHidden) {
+  const BoardLayout layout = Parse("9h8s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  testing::PaintOptions options;
+  options.shown[{0, 0}] = FaceUpCard(6, kSuitClubs);  // the screen shows a 5 of clubs there
+  // A visible strip of 13 rows: the expected board's card is taken.
+  options.strips[{0, 0}] = 13;
+  board_.expectedBoard = layout.columns;
+  board_.expectedValid = true;
+  EXPECT_EQ(ReadLayout(layout, options), FormatBoard(layout));
+  // A strip of 14 rows is read from the screen.
+  options.strips[{0, 0}] = 14;
+  EXPECT_EQ(ReadLayout(layout, options), "5c8s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  // Without a valid expected board the screen is believed.
+  options.strips[{0, 0}] = 13;
+  board_.expectedValid = false;
+  EXPECT_EQ(ReadLayout(layout, options), "5c8s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+}
+
+TEST_F(ScreenReaderTest, RankUpReadsStockAndCellCardsOnly) {
+  board_.rankUp = 1;
+  board_.rankUpState.newDealArmed = true;
+  ReadLayout(Parse("#5h/-/-/-/-/-/-/-/-/-/- 10 +,Qs 7d,*,-,-,-"));
+  ASSERT_EQ(board_.columns[0].GetCount(), 2);
+  EXPECT_EQ(board_.columns[0][1].rank, 0);  // face-up cards stay blank
+  EXPECT_TRUE(board_.rankUpState.newDealArmed);
+  EXPECT_EQ(board_.cells[0].rank, 0);  // the open, empty cell is not looked at
+  EXPECT_EQ(board_.cells[1].rank, 13);
+  EXPECT_EQ(board_.stockSlots[0].rank, 8);
+  EXPECT_EQ(board_.stockSlots[1].rank, 1);
+}
+
+TEST_F(ScreenReaderTest, FreeColumnSettingAndAnEmptyTable) {
+  board_.useFreeColumn = 1;
+  EXPECT_EQ(ReadLayout(Parse("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-")),
+            "Kd/-/-/-/-/-/-/-/-/-/- 11 -,- -,-,-,-,-");
+  board_.useFreeColumn = 0;
+  client_->picture = Blank();
+  testing::PaintTable(client_->picture, kAnchor, Parse("-/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"));
+  EXPECT_FALSE(Turn());
+  EXPECT_EQ(board_.statusText, "No moves left");
+  EXPECT_EQ(board_.cardsRead, 0);
+}
+
+TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay) {
+  const GameRegions r = Regions();
+  struct Case {
+    int image;
+    Region region;
+    const char* status;
+    ScreenKind kind;
+  };
+  const Case cases[] = {
+      {kImageNewGameButton, r.newGame, "Starting new game", ScreenKind::kNewGame},
+      {kImageContinueGame, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame},
+      {kImageBackToGameLit, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame},
+      {kImageContinueCaption, r.continueButton, "Showing Splash", ScreenKind::kContinue},
+      {kImageOkButton, r.okButton, "Starting new game", ScreenKind::kOkButton},
+      {kImageOkCaption, r.okButton, "Starting new game", ScreenKind::kOkButton},
+      {kImageLevelUpButtonLit, r.levelUp, "Level Up", ScreenKind::kLevelUp},
+  };
+  for (const bool play : {false, true}) {
+    board_.autoPlay = play;
+    for (const Case& c : cases) {
+      clicker_.rects.clear();
+      Show({{c.image, c.region}});
+      board_.rankUpState.pressCount = 3;
+      EXPECT_FALSE(Turn());
+      EXPECT_EQ(board_.statusText, c.status) << c.image;
+      EXPECT_EQ(reader_.LastScreen(), c.kind) << c.image;
+      EXPECT_EQ(board_.rankUpState.pressCount, 0);
+      EXPECT_FALSE(board_.boardShown);
+      ASSERT_EQ(clicker_.rects.size(), play ? 1u : 0u) << c.image;
+      if (play) {
+        // The click lands where the button was found.
+        const Image img = testing::Reference(c.image);
+        const Region& k = clicker_.rects[0];
+        const int bx = c.region.left + 5 + img.Width() / 2;
+        const int by = c.region.top + 5 + img.Height() / 2;
+        EXPECT_TRUE(k.left <= bx && bx <= k.right && k.top <= by && by <= k.bottom) << c.image;
+      }
+    }
+  }
+}
+
+TEST_F(ScreenReaderTest, NewDealBarCountsOnlyWhileArmed) {
+  Show({{kImageNewDealBar, Regions().newDealBar}, {kImagePlayingBar, Regions().playing}});
+  Turn();
+  EXPECT_NE(board_.statusText, "Starting new game");
+  board_.rankUpState.newDealArmed = true;
+  Turn();
+  EXPECT_EQ(board_.statusText, "Starting new game");
+}
+
+TEST_F(ScreenReaderTest, ScoreScreenCountsEachGameOnce) {
+  const Region score = Regions().score;
+  board_.autoPlay = 1;
+  board_.playFlag = true;
+  board_.alwaysPlayAgain = 0;
+  Show({{kImageScoreButton, score}});
+  for (int i = 0; i < 3; ++i) Turn();  // the first score screen counts, even unseen
+  EXPECT_EQ(reader_.GamesPlayed(), 1);
+  EXPECT_EQ(reader_.GamesWon(), 1);
+  EXPECT_EQ(board_.statusText, "Showing Score");
+  EXPECT_TRUE(board_.gameOver);
+  EXPECT_FALSE(reader_.GameInProgress());
+  EXPECT_EQ(clicker_.rects.size(), 3u);
+  // A game is played, then lost.
+  ReadLayout(Parse("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"));
+  EXPECT_EQ(board_.statusText, "Playing");
+  EXPECT_TRUE(reader_.GameInProgress());
+  Show({{kImageScoreButtonLit, score}});
+  client_->picture.FillRect(kAnchor.x - 489, kAnchor.y - 491, kAnchor.x - 485, kAnchor.y - 488,
+                            Rgb{82, 43, 4});  // 12 pixels of the loss marker
+  board_.alwaysPlayAgain = 1;
+  Turn();
+  EXPECT_EQ(reader_.GamesPlayed(), 2);
+  EXPECT_EQ(reader_.GamesWon(), 1);
+  EXPECT_FALSE(board_.gameOver);  // playing again clears it
+}
+
+TEST_F(ScreenReaderTest, PlayingScreenKeepsTheTextOfAnEndedGameWhileMonitoring) {
+  const std::string table = "Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-";
+  ReadLayout(Parse(table));
+  board_.gameOver = true;
+  board_.statusText = "Game over";
+  ReadLayout(Parse(table));
+  EXPECT_EQ(board_.statusText, "Game over");
+  board_.gameOver = false;
+  ReadLayout(Parse(table));
+  EXPECT_EQ(board_.statusText, "Monitoring game");
+  EXPECT_TRUE(clicker_.rects.empty());
+}
+
+TEST_F(ScreenReaderTest, PopupsAtTheirFixedPlacesAndTheDisplayDepth) {
+  board_.autoPlay = 1;
+  client_->picture = Blank();
+  client_->picture.Blit(testing::Reference(kImagePopupPattern), 423, 372);
+  Turn();
+  EXPECT_EQ(board_.statusText, "Showing window");
+  ASSERT_EQ(clicker_.points.size(), 1u);
+  EXPECT_EQ(clicker_.points[0], (PixelPoint{423, 372}));
+
+  // Pop-up B: the 16-bit display selects images 132 and 136, others 133 and 137. Images
+  // drawn in 5-6-5 colours look the same at both depths.
+  const auto quantised = [](int number) {
+    Image img = testing::Reference(number);
+    for (int y = 0; y < img.Height(); ++y)
+      for (int x = 0; x < img.Width(); ++x) {
+        const Rgb c = img.At(x, y);
+        const auto q = [](int v, int bits) {
+          const int hi = v >> (8 - bits);
+          return static_cast<std::uint8_t>((hi << (8 - bits)) | (hi >> (2 * bits - 8)));
+        };
+        img.Set(x, y, Rgb{q(c.r, 5), q(c.g, 6), q(c.b, 5)});
+      }
+    return img;
+  };
+  for (const int n : {kImageLogo16Bit, kImageBlueCorner, kImageOkCaption16Bit, kImageOkCaption})
+    refs_.Add(n, quantised(n));
+  struct Case {
+    int bits, logo, ok;
+    bool popup;
+  };
+  const Case cases[] = {{16, kImageLogo16Bit, kImageOkCaption16Bit, true},
+                        {16, kImageBlueCorner, kImageOkCaption, false},
+                        {32, kImageBlueCorner, kImageOkCaption, true},
+                        {24, kImageLogo16Bit, kImageOkCaption16Bit, false}};
+  for (const Case& c : cases) {
+    desk_.SetBitsPerPixel(c.bits);
+    clicker_.points.clear();
+    client_->picture = Blank();
+    client_->picture.Blit(quantised(c.logo), 115, 103);
+    client_->picture.Blit(quantised(c.ok), 281, 253);
+    Turn();
+    EXPECT_EQ(board_.screenBits, c.bits);
+    EXPECT_EQ(board_.statusText == "Showing window", c.popup) << c.bits << " " << c.logo;
+    EXPECT_EQ(clicker_.points.size(), c.popup ? 1u : 0u);
+    if (c.popup) {
+      EXPECT_EQ(clicker_.points[0], (PixelPoint{290, 260}));
+    }
+  }
+}
+
+TEST_F(ScreenReaderTest, UnknownScreensCountFailuresUntilTheWindowIsDropped) {
+  client_->picture = Blank();
+  for (int i = 1; i <= 11; ++i) {
+    Turn();
+    EXPECT_EQ(board_.statusText, "Cannot find new deal");
+    EXPECT_EQ(board_.readFailures, i);
+    EXPECT_EQ(static_cast<bool>(board_.gameWindow), i <= 10) << i;
+  }
+  ReadLayout(Parse("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"));
+  EXPECT_EQ(board_.readFailures, 0);
+}
+
+TEST_F(ScreenReaderTest, PaletteDisplayAndLostWindow) {
+  board_.lastGameWindow = window_;
+  desk_.SetBitsPerPixel(8);
+  reader_.ReadScreen(board_, Rect{100, 40, 665, 427});
+  EXPECT_EQ(board_.screenBits, 8);
+  EXPECT_EQ(board_.statusText, "256 color mode is not supported");
+  EXPECT_FALSE(board_.gameWindow);
+  EXPECT_FALSE(board_.areaLocated);
+  // A capture of a window that no longer exists.
+  desk_.SetBitsPerPixel(32);
+  reader_.ReadScreen(board_, Rect{});
+  EXPECT_EQ(board_.statusText, "Waiting");
+  desk_.DestroyWindow(window_);
+  reader_.ReadScreen(board_, Rect{});
+  EXPECT_EQ(board_.statusText, "Game not found");
+}
+
+TEST_F(ScreenReaderTest, WindowSearchStatusesAndTheLoweredTextsOfAPendingZoomReset) {
+  desk_.SetForegroundWindow(window_);
+  client_->picture = Blank();
+  EXPECT_TRUE(reader_.FindGameWindow(board_));
+  EXPECT_EQ(board_.statusText, "Waiting");
+  EXPECT_FALSE(reader_.CheckGameArea(board_));  // phase 1: no search yet; reset armed
+  EXPECT_EQ(board_.statusText, "searching for game area");
+  board_.gameWindow = kNoWindow;
+  EXPECT_TRUE(reader_.FindGameWindow(board_));
+  EXPECT_EQ(board_.statusText, "waiting");
+  desk_.AdvanceTime(3000);
+  EXPECT_FALSE(reader_.CheckGameArea(board_));  // sends the reset
+  EXPECT_EQ(board_.statusText, "Searching for game area");
+  // The window closes: "Game not found".
+  desk_.DestroyWindow(window_);
+  EXPECT_FALSE(reader_.FindGameWindow(board_));
+  EXPECT_EQ(board_.statusText, "Game not found");
+}
+
+}  // namespace
+}  // namespace brovik

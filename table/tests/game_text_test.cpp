@@ -1,0 +1,42 @@
+#include "table/game_text.h"
+
+#include <gtest/gtest.h>
+
+namespace brovik::table {
+namespace {
+
+TEST(GameText, RoundTripsDealtAndPlayedGames) {
+  TableGame game = TableGame::Deal(5, Preset::kRainy, 2);
+  for (int c = 0; c < kColumnCount; ++c) game.OpenTop(c);
+  game.PressSlot(1);
+  for (const TableGame& g : {TableGame::Deal(9, Preset::kClassic, 4), game}) {
+    std::string error;
+    const auto parsed = ParseGame(FormatGame(g.State()), error);
+    ASSERT_TRUE(parsed.has_value()) << error;
+    EXPECT_EQ(*parsed, g.State());
+  }
+}
+
+TEST(GameText, RefusesMalformedInput) {
+  const char* bad[] = {
+      "preset snowy",
+      "suits 3",
+      "column 11: Ah",
+      "column 2: 1h",
+      "slot 5: open Ah",
+      "slot 0: open Ah 2h 3h 4h 5h 6h 7h 8h 9h Th Jh",
+      "cell C: Ah",
+      "cell A: Ah",                // cell A not granted
+      "bonuses 3\ncell A: Ah 2h",  // two cards in a cell
+      "column 10: Ah",             // free column not granted
+      "colour red",
+  };
+  for (const char* text : bad) {
+    std::string error;
+    EXPECT_FALSE(ParseGame(text, error).has_value()) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace brovik::table
