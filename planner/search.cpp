@@ -106,8 +106,9 @@ class FastSearch {
         break;
       }
       ++rootRunCounts_[r];
-      ++rootRunTotal_;
     }
+    for (int len = 1; len <= kMaxRunLength; ++len)
+      rootBelow_[len + 1] = rootBelow_[len] + rootRunCounts_[len];
   }
 
   // Runs the search from `depth` after the steps `prefix`; on success `result` holds the whole
@@ -336,6 +337,7 @@ class FastSearch {
     if (!accepted) return false;  // the ranking never sees minBlocks of a rejected step
 
     // Smallest blocks over the columns, the two piles of the step as they are after it.
+    if (!fewestBlocksReady_) PrepareFewestBlocks();
     int minBlocks = kNoBlocks;
     for (const auto& [value, c] : fewestBlocks_) {
       if (c < 0) break;
@@ -366,29 +368,58 @@ class FastSearch {
   };
 
   // RunsBetter (root profile, profile after the step, tie false), on run counts by length.
+  // Only the lengths the step changes and the node's own differences from the root can be the
+  // first difference, so the comparison looks at those alone.
   bool RunsBetterThanRoot(const RunChange& change) const {
-    RunCounts r = runCounts_;
-    int rBelow = runTotal_;
-    for (int k = 0; k < change.n; ++k) {
-      r[std::clamp(change.length[k], 1, kMaxRunLength)] += change.delta[k];
-      rBelow += change.delta[k];
-    }
     if (!rootRunCountsValid_) {
+      RunCounts r = runCounts_;
+      for (int k = 0; k < change.n; ++k)
+        r[std::clamp(change.length[k], 1, kMaxRunLength)] += change.delta[k];
       RunProfile profile;
       for (int len = kMaxRunLength; len >= 1; --len)
         profile.insert(profile.end(), static_cast<std::size_t>(r[len]), len);
       return RunsBetter(rootRuns_, profile, false);
     }
-    const RunCounts& p = rootRunCounts_;
-    int pBelow = rootRunTotal_;
-    for (int len = kMaxRunLength; len >= 1; --len) {
-      pBelow -= p[len];
-      rBelow -= r[len];
-      if (p[len] == r[len]) continue;
-      if (r[len] > p[len]) return pBelow > 0;  // the profile runs out: a tie, which is false
-      return rBelow == 0;                      // R runs out first, or is shorter there
+    if (!runsViewReady_) PrepareRunsView();
+    auto after = [&](int len) {
+      int n = runCounts_[len];
+      for (int k = 0; k < change.n; ++k)
+        if (change.length[k] == len) n += change.delta[k];
+      return n;
+    };
+    auto changed = [&](int len) {
+      for (int k = 0; k < change.n; ++k)
+        if (change.length[k] == len) return true;
+      return false;
+    };
+    // The longest length at which the profile after the step differs from the root's.
+    int first = 0;
+    for (int k = 0; k < nodeDifferCount_; ++k) {
+      if (!changed(nodeDiffers_[k])) {
+        first = nodeDiffers_[k];
+        break;
+      }
     }
-    return false;
+    for (int k = 0; k < change.n; ++k) {
+      const int len = change.length[k];
+      if (len > first && after(len) != rootRunCounts_[len]) first = len;
+    }
+    if (first == 0) return false;  // equal profiles: a tie
+    int rBelow = nodeBelow_[first];
+    for (int k = 0; k < change.n; ++k)
+      if (change.length[k] < first) rBelow += change.delta[k];
+    if (after(first) > rootRunCounts_[first]) return rootBelow_[first] > 0;
+    return rBelow == 0;
+  }
+
+  void PrepareRunsView() const {
+    runsViewReady_ = true;
+    nodeDifferCount_ = 0;
+    for (int len = kMaxRunLength; len >= 1; --len)
+      if (runCounts_[len] != rootRunCounts_[len]) nodeDiffers_[nodeDifferCount_++] = len;
+    nodeBelow_[1] = 0;
+    for (int len = 1; len <= kMaxRunLength; ++len)
+      nodeBelow_[len + 1] = nodeBelow_[len] + runCounts_[len];
   }
 
   bool FreeColumnFilledBefore() const {
@@ -397,7 +428,8 @@ class FastSearch {
   }
 
   // The three smallest counted block values of the node's columns, for MeasureLeaf.
-  void PrepareLeafLevel() {
+  void PrepareFewestBlocks() const {
+    fewestBlocksReady_ = true;
     fewestBlocks_.fill({kNoBlocks, -1});
     for (int c = 0; c < columnCount_; ++c) {
       const int b = measures_[c].blocks;
@@ -417,7 +449,8 @@ class FastSearch {
     NotePathPiles();
     Generate(depth, candidates);
     const bool leaf = depth == maxDepth_;
-    if (leaf) PrepareLeafLevel();
+    fewestBlocksReady_ = false;
+    runsViewReady_ = false;
     const bool freeColumnFilled = leaf && improve_ && FreeColumnFilledBefore();
     int stored = 0;
     bool decided = false;  // a completed suit was chosen: nothing later can replace it
@@ -484,7 +517,6 @@ class FastSearch {
     ColumnMeasures source;
     ColumnMeasures target;
     RunCounts runCounts;
-    int runTotal = 0;
     int empty = 0;
   };
 
@@ -492,7 +524,6 @@ class FastSearch {
     const int s = m.fromPile;
     const int t = m.toPile;
     undo.runCounts = runCounts_;
-    undo.runTotal = runTotal_;
     undo.empty = empty_;
     if (s >= 0) {
       undo.source = measures_[s];
@@ -530,7 +561,6 @@ class FastSearch {
     if (s >= 0) measures_[s] = undo.source;
     if (t >= 0) measures_[t] = undo.target;
     runCounts_ = undo.runCounts;
-    runTotal_ = undo.runTotal;
     empty_ = undo.empty;
   }
 
@@ -579,7 +609,6 @@ class FastSearch {
     for (int len = 1; len <= kMaxRunLength; ++len)
       runCounts_[static_cast<std::size_t>(len)] +=
           sign * m.runsByLength[static_cast<std::size_t>(len)];
-    runTotal_ += sign * m.runCount;
   }
 
   NodeRules rules_;
@@ -599,12 +628,17 @@ class FastSearch {
   std::array<ColumnMeasures, kColumnSlots> measures_{};
   std::array<int, kColumnSlots> recognisedBlocks_{};
   RunCounts runCounts_{};
-  int runTotal_ = 0;
   RunCounts rootRunCounts_{};
-  int rootRunTotal_ = 0;
   bool rootRunCountsValid_ = false;
   int empty_ = 0;
-  std::array<std::pair<int, int>, 3> fewestBlocks_{};
+  // Caches of the current leaf-level node, filled when first needed.
+  mutable bool fewestBlocksReady_ = false;
+  mutable std::array<std::pair<int, int>, 3> fewestBlocks_{};
+  mutable bool runsViewReady_ = false;
+  mutable std::array<int, kMaxRunLength + 1> nodeDiffers_{};  // lengths where the node's run
+  mutable int nodeDifferCount_ = 0;                           // counts differ from the root's,
+  mutable std::array<int, kMaxRunLength + 2> nodeBelow_{};    // longest first; runs below each
+  std::array<int, kMaxRunLength + 2> rootBelow_{};            // length, node and root
 
   std::vector<Step> path_;
   std::vector<std::vector<CandidateMove>> candidates_;
