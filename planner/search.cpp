@@ -42,6 +42,7 @@ struct ColumnMeasures {
   bool runOnFaceless = false;  // a face-down or closed card lies under the top run
   bool topOnFaceless = false;  // ... under the top card
   int runCount = 0;            // runs the column splits into, from the top
+  int longestRun = 0;
   std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
 };
 
@@ -431,13 +432,19 @@ class FastSearch {
   void PrepareFewestBlocks() const {
     fewestBlocksReady_ = true;
     fewestBlocks_.fill({kNoBlocks, -1});
+    auto& [first, second, third] = fewestBlocks_;
     for (int c = 0; c < columnCount_; ++c) {
       const int b = measures_[c].blocks;
       if (b == 0 && recognisedBlocks_[c] == 0) continue;
-      std::pair<int, int> entry{b, c};
-      for (auto& slot : fewestBlocks_) {
-        if (slot.second < 0 || entry.first < slot.first) std::swap(slot, entry);
-        if (entry.second < 0) break;
+      if (first.second < 0 || b < first.first) {
+        third = second;
+        second = first;
+        first = {b, c};
+      } else if (second.second < 0 || b < second.first) {
+        third = second;
+        second = {b, c};
+      } else if (third.second < 0 || b < third.first) {
+        third = {b, c};
       }
     }
   }
@@ -587,6 +594,7 @@ class FastSearch {
       if (m.runCount == 1) m.secondRun = run;
       ++m.runsByLength[static_cast<std::size_t>(std::min(run, kMaxRunLength))];
       ++m.runCount;
+      m.longestRun = std::max(m.longestRun, std::min(run, kMaxRunLength));
       left -= run;
     }
     m.hidden = col.CountHidden();
@@ -606,7 +614,7 @@ class FastSearch {
   // Adds (sign +1) or removes (-1) the runs of column c to the board's run counts.
   void AddRuns(int c, int sign) {
     const ColumnMeasures& m = measures_[c];
-    for (int len = 1; len <= kMaxRunLength; ++len)
+    for (int len = 1; len <= m.longestRun; ++len)
       runCounts_[static_cast<std::size_t>(len)] +=
           sign * m.runsByLength[static_cast<std::size_t>(len)];
   }
