@@ -147,9 +147,12 @@ class FastSearch {
       const ColumnMeasures& sm = measures_[s];
       if (sm.topRun > 0 && sm.runRank < kRankKing) byRunRank[sm.runRank] |= 1u << s;
     }
+    unsigned allowed = 0;  // destinations the variant's filters let through
+    for (int t = 0; t < n; ++t)
+      if (DestinationAllowed(t)) allowed |= 1u << t;
     bool triedIntoEmpty[kColumnSlots] = {};
     for (int t = 0; t < n; ++t) {
-      if (!DestinationAllowed(t)) continue;
+      if (!(allowed & (1u << t))) continue;
       const ColumnMeasures& tm = measures_[t];
       if (tm.count == 0) {
         for (int s = 0; s < n; ++s) {
@@ -181,7 +184,7 @@ class FastSearch {
         const Card& cell = cells_[c];
         if (!IsFaceRank(cell.rank)) continue;
         for (int t = 0; t < n; ++t) {
-          if (!DestinationAllowed(t)) continue;
+          if (!(allowed & (1u << t))) continue;
           if (measures_[t].count > 0) {
             const int top = measures_[t].topRank;
             if (top == kRankFaceDown || top == kRankClosed || cell.rank != top - 1) continue;
