@@ -215,7 +215,10 @@ class FastSearch {
     return board_.emptyTargets || !empty;
   }
 
-  static unsigned PileBit(int pile) { return 1u << (pile + kCellCount); }
+  // One bit per pile, cells first; a pile number outside the board has none.
+  static unsigned PileBit(int pile) {
+    return pile >= -kCellCount && pile < kColumnSlots ? 1u << (pile + kCellCount) : 0u;
+  }
 
   // The piles the steps so far move from and to, so that most candidates skip the checks.
   void NotePathPiles() {
@@ -226,6 +229,8 @@ class FastSearch {
     }
   }
 
+  // At the first move, the history filter; later, a repeat or reversal of a step of the
+  // sequence, or a move of the cards its last step placed.
   bool Repeats(int depth, int s, int i, int d) const {
     if (depth == 0) return IsInHistory(board_, MoveRecord(cols_, cells_, s, i, d));
     if (!path_.empty() && path_.back().toPile == s && path_.back().toIndex == i) return true;
@@ -238,7 +243,7 @@ class FastSearch {
       if (q.fromPile == s && q.fromIndex == i && q.toPile == d && q.toIndex == toIndex) return true;
       if (q.fromPile == d && q.fromIndex == toIndex && q.toPile == s && q.toIndex == i) return true;
     }
-    return !path_.empty() && path_.back().toPile == s && path_.back().toIndex == i;
+    return false;
   }
 
   // The measures of a candidate that do not need the board after it.
