@@ -170,6 +170,7 @@ void Table::PressPlaying(Point p) {
     if (!layout::SlotRect(s).Contains(p)) continue;
     if (game_.PressSlot(s) == SlotPress::kRefusedEmptyColumn) state_.screen = Screen::kOkMessage;
     Sync();
+    if (game_.State().Won()) scoreInMs_ = kScoreDelayMs;  // a deal can complete the last suit
     return;
   }
   const auto hit = CardAt(game_.State(), p);

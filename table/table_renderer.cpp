@@ -218,7 +218,8 @@ void Slot(Image& img, int i, const StockSlot& slot) {
   }
 }
 
-void Cell(Image& img, const GameState& g, int i) {
+void Cell(Image& img, const TableState& s, int i) {
+  const GameState& g = s.game;
   const Rect r = layout::CellRect(i);
   if (!g.CellOpen(i)) {
     Outline(img, r, palette::kFeltLine);
@@ -226,7 +227,8 @@ void Cell(Image& img, const GameState& g, int i) {
                     palette::kFeltLine);
     return;
   }
-  if (g.cells[i]) {
+  const bool dragged = s.drag && s.drag->pile == -i - 1;
+  if (g.cells[i] && !dragged) {
     Face(img, r, *g.cells[i], kCellFace, palette::kColumnFaceMark);
     return;
   }
@@ -235,9 +237,11 @@ void Cell(Image& img, const GameState& g, int i) {
                   palette::kCardBorder);
 }
 
-void ToolbarButton(Image& img, Rect r, const char* caption) {
-  Button(img, r, palette::kButtonYellow, palette::kButtonYellowStrip, layout::kButtonStripRows,
-         palette::kButtonBrown);
+void ToolbarButton(Image& img, const TableState& s, Rect r, const char* caption) {
+  const bool lit = s.screen == Screen::kPlaying && s.popup == Popup::kNone && PointerOver(s, r);
+  Button(img, r, lit ? palette::kButtonYellowLit : palette::kButtonYellow,
+         lit ? palette::kButtonYellowStripLit : palette::kButtonYellowStrip,
+         layout::kButtonStripRows, palette::kButtonBrown);
   DrawTextCentred(img, Rect{r.left, r.top + 3, r.right, r.bottom}, caption, palette::kButtonBrown);
 }
 
@@ -325,12 +329,12 @@ void TableScene(Image& img, const TableState& s) {
   for (int c = 0; c < kPileCount; ++c) Column(img, s, c);
   for (int i = 0; i < kSlotCount; ++i) Slot(img, i, s.game.slots[static_cast<std::size_t>(i)]);
   if (s.game.preset == Preset::kRainy) {
-    for (int i = 0; i < kCellCount; ++i) Cell(img, s.game, i);
+    for (int i = 0; i < kCellCount; ++i) Cell(img, s, i);
   }
   Fill(img, layout::kToolbar, palette::kToolbar);
-  ToolbarButton(img, layout::kNewGameButton, "NEW GAME");
-  ToolbarButton(img, layout::kUndoButton, "UNDO");
-  ToolbarButton(img, layout::kPauseButton, "PAUSE");
+  ToolbarButton(img, s, layout::kNewGameButton, "NEW GAME");
+  ToolbarButton(img, s, layout::kUndoButton, "UNDO");
+  ToolbarButton(img, s, layout::kPauseButton, "PAUSE");
   HelpButton(img, layout::kAnchor,
              s.screen == Screen::kPlaying && s.popup == Popup::kNone &&
                  PointerOver(s, layout::HelpPlate(layout::kAnchor)));

@@ -152,22 +152,23 @@ int Run(int argc, char** argv) {
   board.useFreeCell = options.freeCell;
   board.useFreeColumn = options.freeColumn;
   board.emptyTargets = options.emptyTargets;
-  const int limit = options.limit ? options.limit
-                                  : (options.freeColumn ? kColumnSlots : kTableauColumns);
+  const int limit =
+      options.limit ? options.limit : (options.freeColumn ? kColumnSlots : kTableauColumns);
   const RunProfile runs = RunLengths(board.columns);
   const int empty = board.EmptyColumnCount(board.columns);
 
   std::cout << "{\"call\":\"Input\",\"board\":" << Quote(FormatBoard(layout))
             << ",\"useFreeCell\":" << board.useFreeCell
             << ",\"useFreeColumn\":" << board.useFreeColumn
-            << ",\"emptyTargets\":" << board.emptyTargets << ",\"runs\":" << "[";
+            << ",\"emptyTargets\":" << board.emptyTargets << ",\"runs\":"
+            << "[";
   for (std::size_t k = 0; k < runs.size(); ++k) std::cout << (k ? "," : "") << runs[k];
   std::cout << "],\"emptyColumns\":" << empty << "}\n";
 
   const std::optional<MoveData> join = TryImmediateJoin(board);
   std::cout << "{\"call\":\"TryImmediateJoin\",\"found\":" << (join ? "true" : "false")
-            << ",\"steps\":" << StepsJson(join ? std::vector<MoveData>{*join} : std::vector<MoveData>{})
-            << "}\n";
+            << ",\"steps\":"
+            << StepsJson(join ? std::vector<MoveData>{*join} : std::vector<MoveData>{}) << "}\n";
 
   for (int d = 0; d <= kDeepestImprove; ++d) {
     std::vector<MoveData> steps;
@@ -205,4 +206,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace brovik
 
-int main(int argc, char** argv) { return brovik::Run(argc, argv); }
+int main(int argc, char** argv) {
+  return brovik::Run(argc, argv);
+}

@@ -330,20 +330,28 @@ TEST(TableGeometry, HelpButtonLooksAndWhereTheSearchFindsIt) {
                         static_cast<std::uint8_t>(n.b / 2)}));
     }
 
-  // On every screen the first match of its help button's look in the window's lower-right
-  // quarter is that screen's anchor.
+  // On every screen the anchor search (normal look at tolerance 45, then lit at 45, then dark
+  // at 35; each lenient with 10 % of pixels allowed to differ) first matches that screen's own
+  // help button, whatever the pointer lights up.
   const Rect quarter{layout::kWindowWidth / 2, layout::kWindowHeight / 2, layout::kWindowWidth - 1,
                      layout::kWindowHeight - 1};
   for (Screen screen :
        {Screen::kSplash, Screen::kPlaying, Screen::kHelp, Screen::kPause, Screen::kNewGamePrompt,
         Screen::kOkMessage, Screen::kScore, Screen::kLevelUp}) {
-    TableState t = Fixture();
-    t.screen = screen;
-    const bool dialog = screen == Screen::kNewGamePrompt || screen == Screen::kOkMessage ||
-                        screen == Screen::kScore || screen == Screen::kLevelUp;
-    const auto found = probe::FindImage(RenderTable(t), dialog ? dark : normal, quarter, 2);
-    ASSERT_TRUE(found.has_value()) << ScreenName(screen);
-    EXPECT_EQ(*found, t.Anchor()) << ScreenName(screen);
+    for (bool pointerOnButton : {false, true}) {
+      TableState t = Fixture();
+      t.screen = screen;
+      if (pointerOnButton) t.pointer = t.Anchor();
+      const Image frame = RenderTable(t);
+      std::optional<Point> found;
+      for (const auto& [look, tol] :
+           {std::pair{&normal, 45}, std::pair{&lit, 45}, std::pair{&dark, 35}}) {
+        found = probe::FindImageLenient(frame, *look, quarter, tol, 10);
+        if (found) break;
+      }
+      ASSERT_TRUE(found.has_value()) << ScreenName(screen);
+      EXPECT_EQ(*found, t.Anchor()) << ScreenName(screen) << (pointerOnButton ? " lit" : "");
+    }
   }
 }
 

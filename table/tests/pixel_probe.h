@@ -93,4 +93,23 @@ inline std::optional<Point> FindImage(const Image& img, const Image& templ, Rect
   return std::nullopt;
 }
 
+// The lenient search: a candidate is rejected once more than `percent` of the template's
+// pixels differ by more than `tol` in a channel.
+inline std::optional<Point> FindImageLenient(const Image& img, const Image& templ, Rect r, int tol,
+                                             int percent) {
+  const int allowance = static_cast<int>(static_cast<float>(percent) / 100.0f *
+                                         static_cast<float>(templ.Width() * templ.Height()));
+  for (int y = r.top; y + templ.Height() - 1 <= r.bottom; ++y) {
+    for (int x = r.left; x + templ.Width() - 1 <= r.right; ++x) {
+      int differing = 0;
+      for (int j = 0; j < templ.Height() && differing <= allowance; ++j)
+        for (int i = 0; i < templ.Width() && differing <= allowance; ++i)
+          differing +=
+              !(img.Contains(x + i, y + j) && Matches(img.At(x + i, y + j), templ.At(i, j), tol));
+      if (differing <= allowance) return Point{x + templ.Width() / 2, y + templ.Height() / 2};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace brovik::table::probe

@@ -279,6 +279,17 @@ column 1: Ah
   EXPECT_EQ(t.CurrentScreen(), Screen::kScore);
   EXPECT_TRUE(t.State().lastGameWon);
   EXPECT_EQ(t.State().gamesWon, 1);
+
+  // A deal can complete the last suit too.
+  std::string text = "screen playing\ncompleted 7\nslot 0: open Ah 2c 3c 4c 5c 6c 7c 8c 9c Tc\n"
+                     "column 0: Kh Qh Jh Th 9h 8h 7h 6h 5h 4h 3h 2h\n";
+  for (int c = 1; c < kColumnCount; ++c) text += "column " + std::to_string(c) + ": Ks\n";
+  Table d = FromText(text);
+  DoubleClick(d, layout::kSlotPressPoints[0]);
+  EXPECT_TRUE(d.Game().Won());
+  d.Advance(kScoreDelayMs);
+  EXPECT_EQ(d.CurrentScreen(), Screen::kScore);
+  EXPECT_TRUE(d.State().lastGameWon);
 }
 
 TEST(TableScreens, DealWithAnEmptyColumnShowsTheOkMessage) {

@@ -1,0 +1,143 @@
+// The production searches against the direct rendering in literal_search.cpp: the same result
+// and the same steps with the same measures, on seeded random boards and on every board of the
+// benchmark corpus.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "model/notation.h"
+#include "planner/search.h"
+#include "planner/tests/literal_search.h"
+#include "planner/tests/random_boards.h"
+
+namespace brovik {
+namespace {
+
+void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector<MoveData>& slow) {
+  ASSERT_EQ(fast.size(), slow.size());
+  for (std::size_t k = 0; k < fast.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    const MoveData& a = fast[k];
+    const MoveData& b = slow[k];
+    EXPECT_EQ(a.fromPile, b.fromPile);
+    EXPECT_EQ(a.fromIndex, b.fromIndex);
+    EXPECT_EQ(a.toPile, b.toPile);
+    EXPECT_EQ(a.toIndex, b.toIndex);
+    EXPECT_EQ(a.targetRunAfter, b.targetRunAfter);
+    EXPECT_EQ(a.sourceRunAfter, b.sourceRunAfter);
+    EXPECT_EQ(a.targetRunBefore, b.targetRunBefore);
+    EXPECT_EQ(a.sourceHidden, b.sourceHidden);
+    EXPECT_EQ(a.targetHidden, b.targetHidden);
+    EXPECT_EQ(a.uncovers, b.uncovers);
+    EXPECT_EQ(a.sameSuit, b.sameSuit);
+    EXPECT_EQ(a.movedCard, b.movedCard);
+    EXPECT_EQ(a.minBlocks, b.minBlocks);
+    EXPECT_EQ(a.emptyAfter, b.emptyAfter);
+    EXPECT_EQ(a.runsAfter, b.runsAfter);
+    EXPECT_EQ(a.boardBefore, b.boardBefore);
+    EXPECT_EQ(a.cellsBefore, b.cellsBefore);
+  }
+}
+
+// Compares every search of one board up to the given depths.
+void CompareSearches(Board& board, int improveDepth, int sequenceDepth) {
+  const RunProfile runs = RunLengths(board.columns);
+  const int empty = board.EmptyColumnCount(board.columns);
+  for (int d = 0; d <= improveDepth; ++d) {
+    SCOPED_TRACE("improve, depth " + std::to_string(d));
+    std::vector<MoveData> fast, slow;
+    const bool a = SearchImprove(board, board.columns, board.cells, fast, 0, d, runs, empty);
+    const bool b =
+        literal::SearchImprove(board, board.columns, board.cells, slow, 0, d, runs, empty);
+    ASSERT_EQ(a, b);
+    ExpectSameSteps(fast, slow);
+  }
+  for (const bool uncover : {true, false}) {
+    for (const bool emptyTargets : {true, false}) {
+      board.uncoverOnly = uncover;
+      board.emptyTargets = emptyTargets;
+      for (int d = 0; d <= sequenceDepth; ++d) {
+        SCOPED_TRACE(std::string(uncover ? "uncover" : "suit") + ", depth " + std::to_string(d));
+        std::vector<MoveData> fast, slow;
+        const bool freeColumn = d % 2 == 0;
+        const bool a =
+            SearchSequence(board, board.columns, board.cells, fast, 0, d, runs, freeColumn);
+        const bool b = literal::SearchSequence(board, board.columns, board.cells, slow, 0, d, runs,
+                                               freeColumn);
+        ASSERT_EQ(a, b);
+        ExpectSameSteps(fast, slow);
+      }
+    }
+  }
+}
+
+TEST(SearchOracle, RandomBoardsDecideAsTheDirectSearch) {
+  std::mt19937 rng(31337);
+  for (int round = 0; round < 400; ++round) {
+    Board board;
+    testing::RandomBoard(rng, board);
+    // Now and then a history whose last move the first step must not undo.
+    if (round % 3 == 0) {
+      std::vector<CandidateMove> moves;
+      GenerateCandidates({board, SearchVariant::kSequence, 0, true}, board.columns, board.cells, {},
+                         0, moves);
+      if (!moves.empty()) {
+        const CandidateMove& m = moves[rng() % moves.size()];
+        board.history.push_back(
+            MoveRecord(board.columns, board.cells, m.fromPile, m.fromIndex, m.toPile));
+        ApplyMove(board.columns, board.cells, m.fromPile, m.fromIndex, m.toPile);
+      }
+    }
+    SCOPED_TRACE(FormatBoard(LayoutOf(board)));
+    CompareSearches(board, 2, 2);
+  }
+}
+
+TEST(SearchOracle, ContinuesAGivenSequence) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 100; ++round) {
+    Board board;
+    testing::RandomBoard(rng, board);
+    SCOPED_TRACE(FormatBoard(LayoutOf(board)));
+    const RunProfile runs = RunLengths(board.columns);
+    const int empty = board.EmptyColumnCount(board.columns);
+    std::vector<MoveData> prefix;
+    if (!literal::SearchImprove(board, board.columns, board.cells, prefix, 0, 0, runs, empty) ||
+        prefix.empty())
+      continue;
+    Columns cols = board.columns;
+    Cells cells = board.cells;
+    ApplyMove(cols, cells, prefix[0].fromPile, prefix[0].fromIndex, prefix[0].toPile);
+    std::vector<MoveData> fast = prefix, slow = prefix;
+    ASSERT_EQ(SearchImprove(board, cols, cells, fast, 1, 2, runs, empty),
+              literal::SearchImprove(board, cols, cells, slow, 1, 2, runs, empty));
+    ExpectSameSteps(fast, slow);
+  }
+}
+
+TEST(SearchOracle, CorpusBoardsDecideAsTheDirectSearch) {
+  std::ifstream in("bench/planner_boards.txt");
+  ASSERT_TRUE(in) << "run from the source tree";
+  std::string line;
+  int boards = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == ';') continue;
+    BoardLayout layout;
+    std::string error;
+    ASSERT_TRUE(ParseBoard(line.substr(line.find(' ') + 1), layout, error)) << line;
+    Board board;
+    SetLayout(board, layout);
+    board.useFreeCell = 1;
+    board.useFreeColumn = 1;
+    SCOPED_TRACE(line);
+    CompareSearches(board, 2, 2);
+    ++boards;
+  }
+  EXPECT_GE(boards, 40);
+}
+
+}  // namespace
+}  // namespace brovik

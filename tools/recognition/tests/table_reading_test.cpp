@@ -1,0 +1,182 @@
+// Recognition of the practice table with the reference images and glyph sets built into the
+// program: every screen, and the card table of many random states.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "platform/sim/sim_desktop.h"
+#include "recognition/reference_images.h"
+#include "recognition/screen_reader.h"
+#include "resources/embedded_resources.h"
+#include "table/layout.h"
+#include "table/table_renderer.h"
+#include "table/table_state_text.h"
+#include "tools/recognition/reference_capture.h"
+#include "tools/recognition/table_fixture.h"
+
+namespace brovik {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(BuiltInResources, AreExactlyWhatTheTableGivesToday) {
+  EXPECT_EQ(ReadText("resources/reference_bitmaps.cpp"),
+            ReferenceBitmapsSource(CaptureReferenceImages()))
+      << "run: cmake --build build --target regenerate-references";
+  EXPECT_EQ(ReadText("resources/glyph_table.cpp"), GlyphTableSource(CaptureGlyphTable()))
+      << "run: cmake --build build --target regenerate-references";
+}
+
+TEST(BuiltInResources, HoldEveryImageAtItsSizeAndEveryGlyphSet) {
+  const ReferenceImages images = ReferenceImages::BuiltIn();
+  EXPECT_TRUE(images.Errors().empty());
+  struct Size {
+    int number, width, height;
+  };
+  const Size sizes[] = {{132, 48, 25}, {133, 48, 25}, {134, 123, 8}, {135, 123, 8}, {136, 18, 11},
+                        {137, 18, 11}, {187, 19, 19}, {190, 19, 7},  {194, 15, 15}, {195, 52, 5},
+                        {196, 52, 5},  {197, 19, 19}, {198, 11, 11}, {199, 19, 19}, {200, 48, 38},
+                        {201, 48, 38}, {202, 75, 41}, {203, 75, 41}, {204, 96, 7},  {205, 96, 7},
+                        {986, 85, 8},  {987, 85, 8},  {988, 23, 23}, {989, 82, 9},  {990, 83, 9},
+                        {991, 78, 9},  {992, 83, 8}};
+  for (const Size& s : sizes) {
+    const Image* image = images.LoadReferenceBitmap(s.number);
+    ASSERT_NE(image, nullptr) << s.number;
+    EXPECT_EQ(image->Width(), s.width) << s.number;
+    EXPECT_EQ(image->Height(), s.height) << s.number;
+  }
+  const TextRecog recog(EmbeddedGlyphTable());
+  EXPECT_TRUE(recog.TableValid());
+  for (const int set : {2004, 2006, 2007, 2008, 2009, 2011, 2012})
+    EXPECT_GT(recog.GlyphCount(set), 0) << set;
+}
+
+// The practice table in a window of a 1920 x 1080 simulated desktop, read by the assistant
+// with its built-in references.
+class TableOnDesktop : public ::testing::Test {
+ protected:
+  class Client : public sim::WindowClient {
+   public:
+    void Paint(Image& canvas) override { canvas.Blit(frame, 0, 0); }
+    Image frame;
+  };
+
+  TableOnDesktop()
+      : images_(ReferenceImages::BuiltIn()),
+        reader_(desk_.platform(), images_, EmbeddedGlyphTable()),
+        client_(std::make_shared<Client>()) {
+    sim::WindowSpec spec;
+    spec.className = "Chrome_WidgetWin_1";
+    spec.title = "Practice table - Chromium";
+    spec.rect = Rect{40, 16, 40 + table::layout::kWindowWidth, 16 + table::layout::kWindowHeight};
+    window_ = desk_.CreateWindow(spec, client_);
+    desk_.SetForegroundWindow(window_);
+  }
+
+  void Show(const table::TableState& state) { client_->frame = table::RenderTable(state); }
+
+  // One screen check, repeated until the anchor has been searched for at least once.
+  bool Look() {
+    for (int i = 0; i < 7; ++i) {
+      reader_.FindGameWindow(board_);
+      const bool read = reader_.CheckGameArea(board_);
+      if (reader_.Screen().AreaFound()) return read;
+    }
+    return false;
+  }
+
+  sim::SimDesktop desk_;
+  ReferenceImages images_;
+  ScreenReader reader_;
+  std::shared_ptr<Client> client_;
+  WindowId window_;
+  Board board_;
+};
+
+TEST_F(TableOnDesktop, ReadsThousandRandomStatesCardForCard) {
+  constexpr int kStates = 1000;
+  int failures = 0;
+  for (int seed = 0; seed < kStates && failures < 5; ++seed) {
+    const table::Preset preset = seed % 2 ? table::Preset::kClassic : table::Preset::kRainy;
+    const table::TableState state = RandomTableState(static_cast<std::uint64_t>(seed), preset);
+    const BoardLayout expected = ExpectedLayout(state.game);
+    board_.expectedBoard = expected.columns;
+    board_.expectedValid = true;
+    Show(state);
+    const bool read = Look();
+    const std::string got = FormatBoard(LayoutOf(board_));
+    const std::string want = FormatBoard(expected);
+    if (!read || got != want) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << "\n read: " << got << "\n want: " << want
+                    << "\n status: " << board_.statusText;
+    }
+  }
+}
+
+TEST_F(TableOnDesktop, EveryScreenIsClassified) {
+  using table::Screen;
+  const auto state = [](Screen screen, table::Popup popup = table::Popup::kNone) {
+    table::TableState s = RandomTableState(7, table::Preset::kRainy);
+    s.screen = screen;
+    s.popup = popup;
+    return s;
+  };
+  struct Case {
+    table::TableState state;
+    ScreenKind kind;
+    const char* status;
+  };
+  table::TableState newDeal = state(Screen::kPlaying);
+  newDeal.game.moves = 0;
+  newDeal.game.opens = table::kNewDealBarOpens;
+  table::TableState lost = state(Screen::kScore);
+  lost.lastGameWon = false;
+  table::TableState won = state(Screen::kScore);
+  won.lastGameWon = true;
+  const Case cases[] = {
+      {state(Screen::kSplash), ScreenKind::kContinue, "Showing Splash"},
+      {state(Screen::kPlaying), ScreenKind::kPlaying, "Monitoring game"},
+      {state(Screen::kHelp), ScreenKind::kReturnToGame, "Showing Splash"},
+      {state(Screen::kPause), ScreenKind::kReturnToGame, "Showing Splash"},
+      {state(Screen::kNewGamePrompt), ScreenKind::kNewGame, "Starting new game"},
+      {state(Screen::kOkMessage), ScreenKind::kOkButton, "Starting new game"},
+      {state(Screen::kLevelUp), ScreenKind::kLevelUp, "Level Up"},
+      {state(Screen::kPlaying, table::Popup::kA), ScreenKind::kPopupA, "Showing window"},
+      {state(Screen::kPlaying, table::Popup::kB), ScreenKind::kPopupB, "Showing window"},
+      {won, ScreenKind::kScore, "Showing Score"},
+      {state(Screen::kPlaying), ScreenKind::kPlaying, "Monitoring game"},
+      {lost, ScreenKind::kScore, "Showing Score"},
+      {lost, ScreenKind::kScore, "Showing Score"},
+  };
+  for (const Case& c : cases) {
+    Show(c.state);
+    Look();
+    EXPECT_EQ(reader_.LastScreen(), c.kind) << table::FormatTableState(c.state);
+    EXPECT_EQ(board_.statusText, c.status);
+  }
+  // The first score screen counts a game; the second one, after a game, too; once each.
+  EXPECT_EQ(reader_.GamesPlayed(), 2);
+  EXPECT_EQ(reader_.GamesWon(), 1);
+  // The new-deal bar counts only while a fresh deal is armed.
+  board_.rankUpState.newDealArmed = true;
+  board_.rankUp = 1;
+  Show(newDeal);
+  Look();
+  EXPECT_EQ(reader_.LastScreen(), ScreenKind::kNewDealBar);
+  // A 16-bit display: the pop-up's 16-bit images.
+  desk_.SetBitsPerPixel(16);
+  Show(state(Screen::kPlaying, table::Popup::kB));
+  Look();
+  EXPECT_EQ(reader_.LastScreen(), ScreenKind::kPopupB);
+}
+
+}  // namespace
+}  // namespace brovik
