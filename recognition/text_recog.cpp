@@ -199,6 +199,14 @@ char TextRecog::MatchGlyph(const Image& glyph, Rgb paper) const {
   int best = -1;
   char result = kUnmatchedGlyph;
   for (const EncodedGlyph& stored : set->glyphs) {
+    // The overlap is at most the smaller ink total, so a glyph whose ink totals differ too
+    // much cannot reach the threshold, nor beat the best score so far: skip it unscored.
+    const std::int32_t least = std::min(read.inkTotal, stored.inkTotal);
+    const std::int32_t most = std::max(read.inkTotal, stored.inkTotal);
+    if (most > 0 &&
+        (100 * static_cast<std::int64_t>(least) < std::int64_t{set->threshold - 1} * most ||
+         100 * static_cast<std::int64_t>(least) < std::int64_t{best} * most))
+      continue;
     const int score = GlyphScore(read, stored);
     if (score >= set->threshold && score > best) {
       best = score;

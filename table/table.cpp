@@ -240,6 +240,7 @@ void Table::KeyPress(Key key) {
       break;
     case Key::kUndo:
       if (s == Screen::kPlaying && state_.popup == Popup::kNone) {
+        state_.drag.reset();
         game_.Undo();
         Sync();
       }

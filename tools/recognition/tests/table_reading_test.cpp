@@ -70,7 +70,7 @@ class TableOnDesktop : public ::testing::Test {
 
   TableOnDesktop()
       : images_(ReferenceImages::BuiltIn()),
-        reader_(desk_.platform(), images_, EmbeddedGlyphTable()),
+        reader_(desk_.GetPlatform(), images_, EmbeddedGlyphTable()),
         client_(std::make_shared<Client>()) {
     sim::WindowSpec spec;
     spec.className = "Chrome_WidgetWin_1";
@@ -100,8 +100,16 @@ class TableOnDesktop : public ::testing::Test {
   Board board_;
 };
 
+// The sanitizer build reads fewer states: it runs every test a second time, several times
+// slower, and the normal build has read all of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRandomStates = 200;
+#else
+constexpr int kRandomStates = 1000;
+#endif
+
 TEST_F(TableOnDesktop, ReadsThousandRandomStatesCardForCard) {
-  constexpr int kStates = 1000;
+  constexpr int kStates = kRandomStates;
   int failures = 0;
   for (int seed = 0; seed < kStates && failures < 5; ++seed) {
     const table::Preset preset = seed % 2 ? table::Preset::kClassic : table::Preset::kRainy;
