@@ -6,6 +6,8 @@ namespace brovik {
 
 namespace {
 
+constexpr int kPerfectScore = 100;
+
 bool ColumnHoldsText(const Image& bits, int column, int height, Rgb ink) {
   for (int y = 0; y < height; ++y)
     if (bits.At(column, y) == ink) return true;
@@ -155,6 +157,8 @@ TextRecog::TextRecog(std::span<const std::int32_t> glyphTable) {
       tableValid_ = false;
       return;
     }
+    for (std::size_t k = 0; k < set.glyphs.size(); ++k)
+      set.byInk[set.glyphs[k].inkTotal].push_back(k);
     sets_.push_back(std::move(set));
   }
 }
@@ -196,13 +200,30 @@ char TextRecog::MatchGlyph(const Image& glyph, Rgb paper) const {
   const GlyphSet* set = FindSet(glyphSet_);
   if (!set) return kUnmatchedGlyph;
   const EncodedGlyph read = EncodeGlyph(glyph, paper);
+  // A perfect score cannot be beaten, so the first stored glyph that scores 100 is the answer;
+  // only glyphs with the same ink total can.
+  if (const auto same = set->byInk.find(read.inkTotal);
+      same != set->byInk.end() && read.inkTotal > 0) {
+    for (const std::size_t k : same->second)
+      if (GlyphScore(read, set->glyphs[k]) >= kPerfectScore && kPerfectScore >= set->threshold)
+        return set->glyphs[k].character;
+  }
   int best = -1;
   char result = kUnmatchedGlyph;
   for (const EncodedGlyph& stored : set->glyphs) {
+    // The overlap is at most the smaller ink total, so a glyph whose ink totals differ too
+    // much cannot reach the threshold, nor beat the best score so far: skip it unscored.
+    const std::int32_t least = std::min(read.inkTotal, stored.inkTotal);
+    const std::int32_t most = std::max(read.inkTotal, stored.inkTotal);
+    if (most > 0 &&
+        (100 * static_cast<std::int64_t>(least) < std::int64_t{set->threshold - 1} * most ||
+         100 * static_cast<std::int64_t>(least) < std::int64_t{best} * most))
+      continue;
     const int score = GlyphScore(read, stored);
     if (score >= set->threshold && score > best) {
       best = score;
       result = stored.character;
+      if (best >= kPerfectScore) break;  // nothing scores higher
     }
   }
   return result;

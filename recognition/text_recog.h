@@ -13,6 +13,7 @@
 // character's code (-84 for "T").
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ class TextRecog {
     int number = 0;
     int threshold = 0;
     std::vector<EncodedGlyph> glyphs;
+    // Indices of the glyphs by ink total, in stored order: only a glyph with the same ink
+    // total as the glyph read can score 100.
+    std::map<std::int32_t, std::vector<std::size_t>> byInk;
   };
 
   const GlyphSet* FindSet(int number) const;

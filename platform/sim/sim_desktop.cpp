@@ -635,7 +635,7 @@ SimDesktop::~SimDesktop() {
   while (!state_->topLevel.empty()) state_->Destroy(state_->topLevel.front());
 }
 
-Platform& SimDesktop::GetPlatform() {
+Platform& SimDesktop::platform() {
   return state_->platformParts;
 }
 

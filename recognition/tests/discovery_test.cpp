@@ -52,13 +52,13 @@ TEST(EnumerateCandidateWindows, FiltersByStateTitleClassAndSize) {
   desk.ShowWindow(hidden, false);
   const WindowId minimised = Make(desk, "Browser", "Minimised", {0, 0, 900, 700});
   desk.MinimizeWindow(minimised, true);
-  EXPECT_EQ(EnumerateCandidateWindows(desk.platform().windows), expected);
+  EXPECT_EQ(EnumerateCandidateWindows(desk.GetPlatform().windows), expected);
 }
 
 TEST(IsAnchorVisible, CoveredUncoveredAndThroughAChild) {
   sim::SimDesktop desk;
   const WindowId browser = Make(desk, "Browser", "Game", {100, 100, 1100, 900});
-  const Windows& windows = desk.platform().windows;
+  const Windows& windows = desk.GetPlatform().windows;
   EXPECT_TRUE(IsAnchorVisible(windows, browser, 500, 400));
   // A child of the browser (a plug-in area) at the anchor climbs to the browser.
   Make(desk, "PluginArea", "", {550, 450, 700, 600}, nullptr, browser);
@@ -80,7 +80,7 @@ class DiscoveryTest : public ::testing::Test {
 
   DiscoveryTest() : refs_(testing::SyntheticReferences()) {
     screen_ =
-        std::make_unique<GameScreen>(desk_.platform(), refs_, std::span<const std::int32_t>());
+        std::make_unique<GameScreen>(desk_.GetPlatform(), refs_, std::span<const std::int32_t>());
   }
 
   WindowId OpenBrowser(const char* cls = "MozillaWindowClass", int helpLook = kImageHelpButton) {
@@ -125,7 +125,7 @@ TEST_F(DiscoveryTest, EveryLookOfTheHelpButtonIsAnAnchor) {
   for (const int look : {kImageHelpButton, kImageHelpButtonLit, kImageHelpButtonDark}) {
     desk_.DestroyWindow(browser_);
     screen_ =
-        std::make_unique<GameScreen>(desk_.platform(), refs_, std::span<const std::int32_t>());
+        std::make_unique<GameScreen>(desk_.GetPlatform(), refs_, std::span<const std::int32_t>());
     OpenBrowser("MozillaWindowClass", look);
     EXPECT_EQ(CallsUntilFound(), 4) << look;
     EXPECT_EQ(screen_->GetAnchor(), kAnchor) << look;
@@ -258,7 +258,7 @@ TEST_F(DiscoveryTest, ChromiumPageIsSizedTo848By600) {
   client_->onResize = [&](int w, int h) {
     desk_.MoveWindow(page, {108, 150, 108 + w - kFrameWidth, 150 + h - kFrameHeight});
   };
-  const Windows& windows = desk_.platform().windows;
+  const Windows& windows = desk_.GetPlatform().windows;
   const auto pageWidth = [&] { return windows.WindowRect(page)->Width(); };
   ASSERT_EQ(pageWidth(), 849);
   EXPECT_FALSE(screen_->LocateGameArea());  // the home icon is not known yet
@@ -277,7 +277,7 @@ TEST_F(DiscoveryTest, ChromiumPageIsSizedTo848By600) {
 
 TEST(CaptureScreenRect, ClampsLeftAndTopAndRefusesEmptyRectangles) {
   sim::SimDesktop desk;
-  const Screen& screen = desk.platform().screen;
+  const Screen& screen = desk.GetPlatform().screen;
   const auto c = CaptureScreenRect(screen, {-20, 0, 100, 50});
   ASSERT_TRUE(c);
   EXPECT_EQ(c->image.Width(), 100);

@@ -40,7 +40,7 @@ class ScreenReaderTest : public ::testing::Test {
   ScreenReaderTest()
       : refs_(testing::SyntheticReferences()),
         glyphs_(testing::FontGlyphTable()),
-        reader_(desk_.platform(), refs_, glyphs_) {
+        reader_(desk_.GetPlatform(), refs_, glyphs_) {
     reader_.Screen().SetClicker(&clicker_);
     client_ = std::make_shared<PictureClient>(Blank());
     sim::WindowSpec spec;

@@ -70,7 +70,7 @@ std::string DescribeScreenshot(const Image& screenshot, const ReferenceImages& i
   const WindowId window = desk.CreateWindow(spec, std::make_shared<ScreenshotClient>(screenshot));
   desk.SetForegroundWindow(window);
 
-  ScreenReader reader(desk.platform(), images, glyphTable);
+  ScreenReader reader(desk.GetPlatform(), images, glyphTable);
   Board board;
   for (int turn = 0; turn < kMaxTurns; ++turn) {
     reader.FindGameWindow(board);

@@ -150,16 +150,20 @@ BoardLayout ExpectedLayout(const table::GameState& game) {
 }
 
 Image CaptureTableFrame(const table::TableState& state, int bitsPerPixel) {
+  Image frame = table::RenderTable(state);
+  // A display of 24 bits or more shows the frame as it is; a shallower one quantises it.
+  if (bitsPerPixel >= 24) return frame;
   sim::SimOptions options;
+  options.width = frame.Width();
+  options.height = frame.Height();
   options.bitsPerPixel = bitsPerPixel;
   sim::SimDesktop desk(options);
-  const Image frame = table::RenderTable(state);
   sim::WindowSpec spec;
   spec.className = "PracticeTable";
   spec.title = "Practice table";
   spec.rect = Rect{0, 0, frame.Width(), frame.Height()};
-  desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
-  return desk.platform().screen.Capture(spec.rect).value_or(Image());
+  desk.CreateWindow(spec, std::make_shared<FrameClient>(std::move(frame)));
+  return desk.GetPlatform().screen.Capture(spec.rect).value_or(Image());
 }
 
 }  // namespace brovik

@@ -19,7 +19,8 @@ table::TableState RandomTableState(std::uint64_t seed, table::Preset preset);
 // The board the assistant should read on the card table of `state`, in the engine's terms.
 BoardLayout ExpectedLayout(const table::GameState& game);
 
-// The frame of `state` as a capture of its window shows it on a display of that depth.
+// The frame of `state` as a capture of its window shows it on a display of that depth (a
+// simulated display quantises the colours below 24 bits).
 Image CaptureTableFrame(const table::TableState& state, int bitsPerPixel = 32);
 
 }  // namespace brovik

@@ -21,12 +21,23 @@
 namespace brovik {
 namespace {
 
+// The sanitizer build (unoptimised, many times slower) reads fewer states and leaves the
+// comparison of the built-in resources to the normal build, which does all of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerBuild = true;
+constexpr int kRandomStates = 50;
+#else
+constexpr bool kSanitizerBuild = false;
+constexpr int kRandomStates = 1000;
+#endif
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(BuiltInResources, AreExactlyWhatTheTableGivesToday) {
+  if (kSanitizerBuild) GTEST_SKIP() << "compared in the normal build";
   EXPECT_EQ(ReadText("resources/reference_bitmaps.cpp"),
             ReferenceBitmapsSource(CaptureReferenceImages()))
       << "run: cmake --build build --target regenerate-references";
@@ -70,7 +81,7 @@ class TableOnDesktop : public ::testing::Test {
 
   TableOnDesktop()
       : images_(ReferenceImages::BuiltIn()),
-        reader_(desk_.platform(), images_, EmbeddedGlyphTable()),
+        reader_(desk_.GetPlatform(), images_, EmbeddedGlyphTable()),
         client_(std::make_shared<Client>()) {
     sim::WindowSpec spec;
     spec.className = "Chrome_WidgetWin_1";
@@ -101,7 +112,7 @@ class TableOnDesktop : public ::testing::Test {
 };
 
 TEST_F(TableOnDesktop, ReadsThousandRandomStatesCardForCard) {
-  constexpr int kStates = 1000;
+  constexpr int kStates = kRandomStates;
   int failures = 0;
   for (int seed = 0; seed < kStates && failures < 5; ++seed) {
     const table::Preset preset = seed % 2 ? table::Preset::kClassic : table::Preset::kRainy;

@@ -1,0 +1,98 @@
+// ScreenRead: one screen check of the assistant on a busy card table of the practice table,
+// shown in a window of a 1920 x 1080 simulated desktop: the capture of the window, the
+// confirmation of the anchor, the classification of the screen and the reading of every card.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+
+#include "platform/sim/sim_desktop.h"
+#include "recognition/reference_images.h"
+#include "recognition/screen_reader.h"
+#include "resources/embedded_resources.h"
+#include "table/table_renderer.h"
+#include "tools/recognition/table_fixture.h"
+
+namespace brovik {
+namespace {
+
+// Long columns over face-down cards everywhere, the free column, both cells and all slots.
+table::TableState BusyTable() {
+  table::TableState s = RandomTableState(2024, table::Preset::kRainy);
+  s.game.bonusesGranted = table::kBonusCount;
+  for (int c = 0; c < table::kPileCount; ++c) {
+    auto& column = s.game.columns[static_cast<std::size_t>(c)];
+    column.clear();
+    const int faceDown = c < table::kColumnCount ? 5 : 0;
+    const int faceUp = c < table::kColumnCount ? 12 + c : 8;
+    for (int i = 0; i < faceDown + faceUp; ++i)
+      column.push_back(table::TableCard{1 + (i * 7 + c) % 13, static_cast<table::Suit>((i + c) % 4),
+                                        i >= faceDown, false});
+  }
+  for (int k = 0; k < table::kSlotCount; ++k) {
+    auto& slot = s.game.slots[static_cast<std::size_t>(k)];
+    slot.cards.assign(table::kCardsPerDeal,
+                      table::TableCard{1 + k, table::Suit::kHearts, false, false});
+    slot.open = true;
+    slot.bonus = false;
+  }
+  s.game.cells = {table::TableCard{12, table::Suit::kClubs, true, false},
+                  table::TableCard{10, table::Suit::kDiamonds, true, false}};
+  return s;
+}
+
+class FrameClient : public sim::WindowClient {
+ public:
+  explicit FrameClient(Image frame) : frame_(std::move(frame)) {}
+  void Paint(Image& canvas) override { canvas.Blit(frame_, 0, 0); }
+
+ private:
+  Image frame_;
+};
+
+void ScreenRead(benchmark::State& state) {
+  sim::SimDesktop desk;
+  const Image frame = table::RenderTable(BusyTable());
+  sim::WindowSpec spec;
+  spec.className = "MozillaWindowClass";
+  spec.title = "Practice table - Mozilla Firefox";
+  spec.rect = Rect{200, 20, 200 + frame.Width(), 20 + frame.Height()};
+  const WindowId window = desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
+  desk.SetForegroundWindow(window);
+  const ReferenceImages images = ReferenceImages::BuiltIn();
+  ScreenReader reader(desk.GetPlatform(), images, EmbeddedGlyphTable());
+  Board board;
+  board.autoPlay = 1;  // no browser adjustments, as during automatic play
+  for (int i = 0; i < 6 && !reader.Screen().AreaFound(); ++i) {
+    reader.FindGameWindow(board);
+    reader.CheckGameArea(board);
+  }
+  if (!reader.Screen().AreaFound()) {
+    state.SkipWithError("the game area was not found");
+    return;
+  }
+  for (auto _ : state) {
+    reader.FindGameWindow(board);
+    benchmark::DoNotOptimize(reader.CheckGameArea(board));
+  }
+  if (!board.areaLocated) state.SkipWithError("the card table was not read");
+  state.counters["cards"] = board.cardsRead;
+}
+BENCHMARK(ScreenRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brovik
+
+int main(int argc, char** argv) {
+  // The simulated display allocates fresh window-sized images at every capture; keep freed
+  // memory in the heap so that the figure is not dominated by the page faults of those
+  // allocations (a real display hands over one buffer per capture).
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
