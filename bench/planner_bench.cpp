@@ -1,7 +1,8 @@
 // The planner benchmark: for each board of the corpus, everything a turn may ask the planner
 // for that board at the deepest limits (the immediate join, the improving search for depths 0
 // to 4, the sequence search in uncover and suit mode for depths 0 to 3, the empty-column
-// plan), with the free cells and the free column enabled.
+// plan), with the free cells and the free column enabled. Improve4/ and Uncover3/ entries time
+// the two deepest searches alone. Run only the turns with --benchmark_filter=Decision/.
 //
 //   build/bench/brovik_bench_planner [--corpus=FILE] [benchmark options]
 
@@ -74,7 +75,7 @@ std::int64_t Decide(Board& board) {
     }
   }
   std::vector<MoveData> plan;
-  benchmark::DoNotOptimize(PlanEmptyColumns(board, board.columnCount, true, plan));
+  benchmark::DoNotOptimize(PlanEmptyColumns(board, kColumnSlots, true, plan));
   return stats.boardsVisited;
 }
 
@@ -86,6 +87,43 @@ void BM_Decision(benchmark::State& state, const BoardLayout& layout) {
   std::int64_t visited = 0;
   for (auto _ : state) visited = Decide(board);
   state.counters["boards"] = static_cast<double>(visited);
+}
+
+// The deepest single searches, which dominate a turn: the improving search at depth 4 and the
+// uncovering search at depth 3.
+void BM_DeepestImprove(benchmark::State& state, const BoardLayout& layout) {
+  Board board;
+  SetLayout(board, layout);
+  board.useFreeCell = 1;
+  board.useFreeColumn = 1;
+  const RunProfile runs = RunLengths(board.columns);
+  const int empty = board.EmptyColumnCount(board.columns);
+  SearchStats stats;
+  for (auto _ : state) {
+    stats = SearchStats{};
+    std::vector<MoveData> steps;
+    benchmark::DoNotOptimize(SearchImprove(board, board.columns, board.cells, steps, 0,
+                                           kDeepestImprove, runs, empty, &stats));
+  }
+  state.counters["boards"] = static_cast<double>(stats.boardsVisited);
+}
+
+void BM_DeepestUncover(benchmark::State& state, const BoardLayout& layout) {
+  Board board;
+  SetLayout(board, layout);
+  board.useFreeCell = 1;
+  board.useFreeColumn = 1;
+  board.emptyTargets = true;
+  board.uncoverOnly = true;
+  const RunProfile runs = RunLengths(board.columns);
+  SearchStats stats;
+  for (auto _ : state) {
+    stats = SearchStats{};
+    std::vector<MoveData> steps;
+    benchmark::DoNotOptimize(SearchSequence(board, board.columns, board.cells, steps, 0,
+                                            kDeepestSequence, runs, true, &stats));
+  }
+  state.counters["boards"] = static_cast<double>(stats.boardsVisited);
 }
 
 }  // namespace
@@ -100,10 +138,18 @@ int main(int argc, char** argv) {
     else
       args.push_back(argv[k]);
   }
-  static std::vector<brovik::CorpusBoard> boards;
+  std::vector<brovik::CorpusBoard> boards;
   if (!brovik::LoadCorpus(corpus, boards)) return 1;
   for (const brovik::CorpusBoard& b : boards)
     benchmark::RegisterBenchmark(("Decision/" + b.name).c_str(), brovik::BM_Decision, b.layout)
+        ->Unit(benchmark::kMillisecond);
+  for (const brovik::CorpusBoard& b : boards)
+    benchmark::RegisterBenchmark(("Improve4/" + b.name).c_str(), brovik::BM_DeepestImprove,
+                                 b.layout)
+        ->Unit(benchmark::kMillisecond);
+  for (const brovik::CorpusBoard& b : boards)
+    benchmark::RegisterBenchmark(("Uncover3/" + b.name).c_str(), brovik::BM_DeepestUncover,
+                                 b.layout)
         ->Unit(benchmark::kMillisecond);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

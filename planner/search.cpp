@@ -42,6 +42,7 @@ struct ColumnMeasures {
   bool runOnFaceless = false;  // a face-down or closed card lies under the top run
   bool topOnFaceless = false;  // ... under the top card
   int runCount = 0;            // runs the column splits into, from the top
+  int longestRun = 0;
   std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
 };
 
@@ -106,8 +107,9 @@ class FastSearch {
         break;
       }
       ++rootRunCounts_[r];
-      ++rootRunTotal_;
     }
+    for (int len = 1; len <= kMaxRunLength; ++len)
+      rootBelow_[len + 1] = rootBelow_[len] + rootRunCounts_[len];
   }
 
   // Runs the search from `depth` after the steps `prefix`; on success `result` holds the whole
@@ -135,7 +137,7 @@ class FastSearch {
   }
 
  private:
-  // Step 1 of a node: its candidates in enumeration order.
+  // The candidates of the current node, in enumeration order.
   void Generate(int depth, std::vector<CandidateMove>& out) {
     out.clear();
     const int n = columnCount_;
@@ -145,9 +147,12 @@ class FastSearch {
       const ColumnMeasures& sm = measures_[s];
       if (sm.topRun > 0 && sm.runRank < kRankKing) byRunRank[sm.runRank] |= 1u << s;
     }
+    unsigned allowed = 0;  // destinations the variant's filters let through
+    for (int t = 0; t < n; ++t)
+      if (DestinationAllowed(t)) allowed |= 1u << t;
     bool triedIntoEmpty[kColumnSlots] = {};
     for (int t = 0; t < n; ++t) {
-      if (!DestinationAllowed(t)) continue;
+      if (!(allowed & (1u << t))) continue;
       const ColumnMeasures& tm = measures_[t];
       if (tm.count == 0) {
         for (int s = 0; s < n; ++s) {
@@ -179,7 +184,7 @@ class FastSearch {
         const Card& cell = cells_[c];
         if (!IsFaceRank(cell.rank)) continue;
         for (int t = 0; t < n; ++t) {
-          if (!DestinationAllowed(t)) continue;
+          if (!(allowed & (1u << t))) continue;
           if (measures_[t].count > 0) {
             const int top = measures_[t].topRank;
             if (top == kRankFaceDown || top == kRankClosed || cell.rank != top - 1) continue;
@@ -210,7 +215,10 @@ class FastSearch {
     return board_.emptyTargets || !empty;
   }
 
-  static unsigned PileBit(int pile) { return 1u << (pile + kCellCount); }
+  // One bit per pile, cells first; a pile number outside the board has none.
+  static unsigned PileBit(int pile) {
+    return pile >= -kCellCount && pile < kColumnSlots ? 1u << (pile + kCellCount) : 0u;
+  }
 
   // The piles the steps so far move from and to, so that most candidates skip the checks.
   void NotePathPiles() {
@@ -221,6 +229,8 @@ class FastSearch {
     }
   }
 
+  // At the first move, the history filter; later, a repeat or reversal of a step of the
+  // sequence, or a move of the cards its last step placed.
   bool Repeats(int depth, int s, int i, int d) const {
     if (depth == 0) return IsInHistory(board_, MoveRecord(cols_, cells_, s, i, d));
     if (!path_.empty() && path_.back().toPile == s && path_.back().toIndex == i) return true;
@@ -233,10 +243,10 @@ class FastSearch {
       if (q.fromPile == s && q.fromIndex == i && q.toPile == d && q.toIndex == toIndex) return true;
       if (q.fromPile == d && q.fromIndex == toIndex && q.toPile == s && q.toIndex == i) return true;
     }
-    return !path_.empty() && path_.back().toPile == s && path_.back().toIndex == i;
+    return false;
   }
 
-  // Step 2: the measures of a candidate that do not need the board after it.
+  // The measures of a candidate that do not need the board after it.
   Step Describe(const CandidateMove& m) const {
     Step st;
     const int s = m.fromPile;
@@ -276,7 +286,7 @@ class FastSearch {
     return st;
   }
 
-  // Step 4 at a leaf: the measures of the board after the step, without making it. Returns
+  // At a leaf: the measures of the board after the step, without making it. Returns
   // whether the variant accepts the sequence.
   bool MeasureLeaf(Step& st) const {
     const int s = st.fromPile;
@@ -336,6 +346,7 @@ class FastSearch {
     if (!accepted) return false;  // the ranking never sees minBlocks of a rejected step
 
     // Smallest blocks over the columns, the two piles of the step as they are after it.
+    if (!fewestBlocksReady_) PrepareFewestBlocks();
     int minBlocks = kNoBlocks;
     for (const auto& [value, c] : fewestBlocks_) {
       if (c < 0) break;
@@ -366,29 +377,58 @@ class FastSearch {
   };
 
   // RunsBetter (root profile, profile after the step, tie false), on run counts by length.
+  // Only the lengths the step changes and the node's own differences from the root can be the
+  // first difference, so the comparison looks at those alone.
   bool RunsBetterThanRoot(const RunChange& change) const {
-    RunCounts r = runCounts_;
-    int rBelow = runTotal_;
-    for (int k = 0; k < change.n; ++k) {
-      r[std::clamp(change.length[k], 1, kMaxRunLength)] += change.delta[k];
-      rBelow += change.delta[k];
-    }
     if (!rootRunCountsValid_) {
+      RunCounts r = runCounts_;
+      for (int k = 0; k < change.n; ++k)
+        r[std::clamp(change.length[k], 1, kMaxRunLength)] += change.delta[k];
       RunProfile profile;
       for (int len = kMaxRunLength; len >= 1; --len)
         profile.insert(profile.end(), static_cast<std::size_t>(r[len]), len);
       return RunsBetter(rootRuns_, profile, false);
     }
-    const RunCounts& p = rootRunCounts_;
-    int pBelow = rootRunTotal_;
-    for (int len = kMaxRunLength; len >= 1; --len) {
-      pBelow -= p[len];
-      rBelow -= r[len];
-      if (p[len] == r[len]) continue;
-      if (r[len] > p[len]) return pBelow > 0;  // the profile runs out: a tie, which is false
-      return rBelow == 0;                      // R runs out first, or is shorter there
+    if (!runsViewReady_) PrepareRunsView();
+    auto after = [&](int len) {
+      int n = runCounts_[len];
+      for (int k = 0; k < change.n; ++k)
+        if (change.length[k] == len) n += change.delta[k];
+      return n;
+    };
+    auto changed = [&](int len) {
+      for (int k = 0; k < change.n; ++k)
+        if (change.length[k] == len) return true;
+      return false;
+    };
+    // The longest length at which the profile after the step differs from the root's.
+    int first = 0;
+    for (int k = 0; k < nodeDifferCount_; ++k) {
+      if (!changed(nodeDiffers_[k])) {
+        first = nodeDiffers_[k];
+        break;
+      }
     }
-    return false;
+    for (int k = 0; k < change.n; ++k) {
+      const int len = change.length[k];
+      if (len > first && after(len) != rootRunCounts_[len]) first = len;
+    }
+    if (first == 0) return false;  // equal profiles: a tie
+    int rBelow = nodeBelow_[first];
+    for (int k = 0; k < change.n; ++k)
+      if (change.length[k] < first) rBelow += change.delta[k];
+    if (after(first) > rootRunCounts_[first]) return rootBelow_[first] > 0;
+    return rBelow == 0;
+  }
+
+  void PrepareRunsView() const {
+    runsViewReady_ = true;
+    nodeDifferCount_ = 0;
+    for (int len = kMaxRunLength; len >= 1; --len)
+      if (runCounts_[len] != rootRunCounts_[len]) nodeDiffers_[nodeDifferCount_++] = len;
+    nodeBelow_[1] = 0;
+    for (int len = 1; len <= kMaxRunLength; ++len)
+      nodeBelow_[len + 1] = nodeBelow_[len] + runCounts_[len];
   }
 
   bool FreeColumnFilledBefore() const {
@@ -397,15 +437,22 @@ class FastSearch {
   }
 
   // The three smallest counted block values of the node's columns, for MeasureLeaf.
-  void PrepareLeafLevel() {
+  void PrepareFewestBlocks() const {
+    fewestBlocksReady_ = true;
     fewestBlocks_.fill({kNoBlocks, -1});
+    auto& [first, second, third] = fewestBlocks_;
     for (int c = 0; c < columnCount_; ++c) {
       const int b = measures_[c].blocks;
       if (b == 0 && recognisedBlocks_[c] == 0) continue;
-      std::pair<int, int> entry{b, c};
-      for (auto& slot : fewestBlocks_) {
-        if (slot.second < 0 || entry.first < slot.first) std::swap(slot, entry);
-        if (entry.second < 0) break;
+      if (first.second < 0 || b < first.first) {
+        third = second;
+        second = first;
+        first = {b, c};
+      } else if (second.second < 0 || b < second.first) {
+        third = second;
+        second = {b, c};
+      } else if (third.second < 0 || b < third.first) {
+        third = {b, c};
       }
     }
   }
@@ -417,7 +464,8 @@ class FastSearch {
     NotePathPiles();
     Generate(depth, candidates);
     const bool leaf = depth == maxDepth_;
-    if (leaf) PrepareLeafLevel();
+    fewestBlocksReady_ = false;
+    runsViewReady_ = false;
     const bool freeColumnFilled = leaf && improve_ && FreeColumnFilledBefore();
     int stored = 0;
     bool decided = false;  // a completed suit was chosen: nothing later can replace it
@@ -441,7 +489,7 @@ class FastSearch {
     for (const CandidateMove& move : candidates) {
       if (stats_) ++stats_->boardsVisited;
       Step st = Describe(move);
-      // Step 3: a completed suit ends the sequence search at once.
+      // A completed suit ends the sequence search at once.
       if (!improve_ && st.targetRunAfter == kFullSuitRun) {
         best.assign(path_.begin(), path_.end());
         best.push_back(st);
@@ -484,7 +532,6 @@ class FastSearch {
     ColumnMeasures source;
     ColumnMeasures target;
     RunCounts runCounts;
-    int runTotal = 0;
     int empty = 0;
   };
 
@@ -492,7 +539,6 @@ class FastSearch {
     const int s = m.fromPile;
     const int t = m.toPile;
     undo.runCounts = runCounts_;
-    undo.runTotal = runTotal_;
     undo.empty = empty_;
     if (s >= 0) {
       undo.source = measures_[s];
@@ -530,7 +576,6 @@ class FastSearch {
     if (s >= 0) measures_[s] = undo.source;
     if (t >= 0) measures_[t] = undo.target;
     runCounts_ = undo.runCounts;
-    runTotal_ = undo.runTotal;
     empty_ = undo.empty;
   }
 
@@ -557,6 +602,7 @@ class FastSearch {
       if (m.runCount == 1) m.secondRun = run;
       ++m.runsByLength[static_cast<std::size_t>(std::min(run, kMaxRunLength))];
       ++m.runCount;
+      m.longestRun = std::max(m.longestRun, std::min(run, kMaxRunLength));
       left -= run;
     }
     m.hidden = col.CountHidden();
@@ -576,10 +622,9 @@ class FastSearch {
   // Adds (sign +1) or removes (-1) the runs of column c to the board's run counts.
   void AddRuns(int c, int sign) {
     const ColumnMeasures& m = measures_[c];
-    for (int len = 1; len <= kMaxRunLength; ++len)
+    for (int len = 1; len <= m.longestRun; ++len)
       runCounts_[static_cast<std::size_t>(len)] +=
           sign * m.runsByLength[static_cast<std::size_t>(len)];
-    runTotal_ += sign * m.runCount;
   }
 
   NodeRules rules_;
@@ -599,12 +644,17 @@ class FastSearch {
   std::array<ColumnMeasures, kColumnSlots> measures_{};
   std::array<int, kColumnSlots> recognisedBlocks_{};
   RunCounts runCounts_{};
-  int runTotal_ = 0;
   RunCounts rootRunCounts_{};
-  int rootRunTotal_ = 0;
   bool rootRunCountsValid_ = false;
   int empty_ = 0;
-  std::array<std::pair<int, int>, 3> fewestBlocks_{};
+  // Caches of the current leaf-level node, filled when first needed.
+  mutable bool fewestBlocksReady_ = false;
+  mutable std::array<std::pair<int, int>, 3> fewestBlocks_{};
+  mutable bool runsViewReady_ = false;
+  mutable std::array<int, kMaxRunLength + 1> nodeDiffers_{};  // lengths where the node's run
+  mutable int nodeDifferCount_ = 0;                           // counts differ from the root's,
+  mutable std::array<int, kMaxRunLength + 2> nodeBelow_{};    // longest first; runs below each
+  std::array<int, kMaxRunLength + 2> rootBelow_{};            // length, node and root
 
   std::vector<Step> path_;
   std::vector<std::vector<CandidateMove>> candidates_;

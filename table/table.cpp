@@ -190,15 +190,11 @@ void Table::PressPlaying(Point p) {
     }
   }
   if (game_.CanLift(hit->pile, hit->index)) {
-    const Point ref = hit->pile < 0
-                          ? Point{layout::CellRect(CellIndex(hit->pile)).left,
-                                  layout::CellRect(CellIndex(hit->pile)).top}
-                          : [&] {
-                              const Point r = ColumnCardRef(game_.State(), hit->pile, hit->index);
-                              const Rect card = layout::CardRect(r);
-                              return Point{card.left, card.top};
-                            }();
-    state_.drag = Drag{hit->pile, hit->index, Point{p.x - ref.x, p.y - ref.y}};
+    // The grab offset is kept from the outline's top-left corner of the card taken.
+    const Rect card = hit->pile < 0
+                          ? layout::CellRect(CellIndex(hit->pile))
+                          : layout::CardRect(ColumnCardRef(game_.State(), hit->pile, hit->index));
+    state_.drag = Drag{hit->pile, hit->index, Point{p.x - card.left, p.y - card.top}};
   }
 }
 
@@ -240,6 +236,7 @@ void Table::KeyPress(Key key) {
       break;
     case Key::kUndo:
       if (s == Screen::kPlaying && state_.popup == Popup::kNone) {
+        state_.drag.reset();
         game_.Undo();
         Sync();
       }

@@ -186,7 +186,8 @@ void Column(Image& img, const TableState& s, int c) {
     }
     return;
   }
-  const int dragged = s.drag && s.drag->pile == c ? s.drag->index : static_cast<int>(cards.size());
+  const int count = static_cast<int>(cards.size());
+  const int dragged = s.drag && s.drag->pile == c ? std::clamp(s.drag->index, 0, count) : count;
   for (int i = 0; i < dragged; ++i) {
     const TableCard& card = cards[static_cast<std::size_t>(i)];
     const Rect r = CardRect(ColumnCardRef(g, c, i));
@@ -239,9 +240,9 @@ void Cell(Image& img, const TableState& s, int i) {
 
 void ToolbarButton(Image& img, const TableState& s, Rect r, const char* caption) {
   const bool lit = s.screen == Screen::kPlaying && s.popup == Popup::kNone && PointerOver(s, r);
+  // Under the pointer only the body lights up; the top strip keeps its colour.
   Button(img, r, lit ? palette::kButtonYellowLit : palette::kButtonYellow,
-         lit ? palette::kButtonYellowStripLit : palette::kButtonYellowStrip,
-         layout::kButtonStripRows, palette::kButtonBrown);
+         palette::kButtonYellowStrip, layout::kButtonStripRows, palette::kButtonBrown);
   DrawTextCentred(img, Rect{r.left, r.top + 3, r.right, r.bottom}, caption, palette::kButtonBrown);
 }
 
@@ -434,6 +435,10 @@ void Page(Image& img, const TableState& s, bool help) {
         "PRESS A STOCK SLOT TO DEAL TEN CARDS, ONE ON EACH COLUMN.",
         "EVERY COLUMN MUST HOLD A CARD BEFORE YOU DEAL.",
         "PRESS A STAR CARD FOR A BONUS: TWO FREE CELLS, THEN A FREE COLUMN.",
+        "",
+        "UNDO TAKES BACK MOVES AND OPENED CARDS, BACK TO THE LAST DEAL.",
+        "NEW GAME GIVES THIS GAME UP; IT COUNTS AS LOST.",
+        "KEYS: ENTER, ESCAPE, CTRL+Z OR BACKSPACE, F2 NEW GAME, P PAUSE, F1 HELP.",
     };
     int y = p.top + 90;
     for (const char* line : lines) {

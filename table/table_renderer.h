@@ -44,7 +44,6 @@ inline constexpr Rgb kToolbar{44, 58, 74};
 inline constexpr Rgb kButtonYellow{240, 196, 64};
 inline constexpr Rgb kButtonYellowStrip{255, 232, 140};
 inline constexpr Rgb kButtonYellowLit{255, 214, 96};
-inline constexpr Rgb kButtonYellowStripLit{255, 242, 186};
 inline constexpr Rgb kButtonBrown{110, 70, 30};
 inline constexpr Rgb kHelpBlue{52, 120, 200};
 inline constexpr Rgb kHelpBlueLit{100, 170, 240};

@@ -16,6 +16,15 @@
 namespace brovik {
 namespace {
 
+// The direct search is slow under the sanitizers; they get a smaller share of the boards.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kRandomBoards = kSanitized ? 60 : 400;
+constexpr int kCorpusDepth = kSanitized ? 1 : 2;
+
 void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector<MoveData>& slow) {
   ASSERT_EQ(fast.size(), slow.size());
   for (std::size_t k = 0; k < fast.size(); ++k) {
@@ -76,7 +85,7 @@ void CompareSearches(Board& board, int improveDepth, int sequenceDepth) {
 
 TEST(SearchOracle, RandomBoardsDecideAsTheDirectSearch) {
   std::mt19937 rng(31337);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < kRandomBoards; ++round) {
     Board board;
     testing::RandomBoard(rng, board);
     // Now and then a history whose last move the first step must not undo.
@@ -92,13 +101,14 @@ TEST(SearchOracle, RandomBoardsDecideAsTheDirectSearch) {
       }
     }
     SCOPED_TRACE(FormatBoard(LayoutOf(board)));
-    CompareSearches(board, 2, 2);
+    const int depth = !kSanitized && round % 20 == 0 ? 3 : 2;
+    CompareSearches(board, depth, depth);
   }
 }
 
 TEST(SearchOracle, ContinuesAGivenSequence) {
   std::mt19937 rng(99);
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < kRandomBoards / 4; ++round) {
     Board board;
     testing::RandomBoard(rng, board);
     SCOPED_TRACE(FormatBoard(LayoutOf(board)));
@@ -133,7 +143,7 @@ TEST(SearchOracle, CorpusBoardsDecideAsTheDirectSearch) {
     board.useFreeCell = 1;
     board.useFreeColumn = 1;
     SCOPED_TRACE(line);
-    CompareSearches(board, 2, 2);
+    CompareSearches(board, kCorpusDepth, kCorpusDepth);
     ++boards;
   }
   EXPECT_GE(boards, 40);

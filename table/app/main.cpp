@@ -1,118 +1,15 @@
-// brovik-table: the practice table in a real window, playable with the mouse. It shows the
-// table's frames 1:1 and forwards mouse and key events in window coordinates.
+// brovik-table: the practice table in a real window, playable with the mouse.
 //
 //   brovik-table [--seed N] [--preset rainy|classic] [--suits 1|2|4] [--popups] [--no-splash]
 //                [--grab FILE.png]   (save the first frame shown and quit; for screenshots)
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
-#include <QWidget>
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
-#include <string>
 
-#include "table/table.h"
-#include "table/table_renderer.h"
+#include "table/app/table_window.h"
 
-namespace brovik::table {
 namespace {
-
-constexpr int kTickMs = 50;  // how often the table's clock is moved on
-
-class TableWindow : public QWidget {
- public:
-  explicit TableWindow(TableOptions options) : table_(options) {
-    setWindowTitle("Brovik practice table");
-    setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    Redraw();
-    clock_.start();
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      const Screen before = table_.CurrentScreen();
-      const Popup popup = table_.State().popup;
-      table_.Advance(static_cast<int>(clock_.restart()));
-      if (table_.CurrentScreen() != before || table_.State().popup != popup) Redraw();
-    });
-    timer_.start(kTickMs);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QImage image(frame_.Row(0), frame_.Width(), frame_.Height(),
-                       static_cast<qsizetype>(frame_.Width()) * Image::kBytesPerPixel,
-                       QImage::Format_RGB888);
-    painter.drawImage(0, 0, image);
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    table_.MouseMove(At(e));
-    Redraw();
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton) return;
-    table_.MousePress(At(e));
-    Redraw();
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton) return;
-    table_.MouseRelease(At(e));
-    Redraw();
-  }
-  void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton) return;
-    table_.MouseDoubleClick(At(e));
-    Redraw();
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    const std::optional<Key> key = KeyOf(e);
-    if (!key) {
-      QWidget::keyPressEvent(e);
-      return;
-    }
-    table_.KeyPress(*key);
-    Redraw();
-  }
-
- private:
-  static Point At(const QMouseEvent* e) {
-    const QPoint p = e->position().toPoint();
-    return Point{p.x(), p.y()};
-  }
-  static std::optional<Key> KeyOf(const QKeyEvent* e) {
-    if (e->matches(QKeySequence::Undo) || e->key() == Qt::Key_Backspace) return Key::kUndo;
-    switch (e->key()) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        return Key::kEnter;
-      case Qt::Key_Escape:
-        return Key::kEscape;
-      case Qt::Key_F2:
-        return Key::kNewGame;
-      case Qt::Key_P:
-        return Key::kPause;
-      case Qt::Key_F1:
-        return Key::kHelp;
-      default:
-        return std::nullopt;
-    }
-  }
-  void Redraw() {
-    frame_ = RenderTable(table_.State());
-    update();
-  }
-
-  Table table_;
-  Image frame_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-};
 
 int Usage() {
   std::fprintf(
@@ -123,7 +20,6 @@ int Usage() {
 }
 
 }  // namespace
-}  // namespace brovik::table
 
 int main(int argc, char** argv) {
   using namespace brovik::table;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "table/table_state_text.h"
+
 namespace brovik::table {
 namespace {
 
@@ -35,6 +37,34 @@ TEST(GameText, RefusesMalformedInput) {
     std::string error;
     EXPECT_FALSE(ParseGame(text, error).has_value()) << text;
     EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+}  // namespace
+}  // namespace brovik::table
+
+namespace brovik::table {
+namespace {
+
+TEST(TableStateText, RoundTripsWhatAFrameShows) {
+  Table table(TableOptions{11, Preset::kClassic, 2, false, false});
+  table.KeyPress(Key::kNewGame);
+  table.KeyPress(Key::kEnter);  // a lost game: the score screen
+  table.MouseMove(Point{123, 456});
+  TableState s = table.State();
+  s.popup = Popup::kB;
+  std::string error;
+  const auto parsed = ParseTableState(FormatTableState(s), error);
+  ASSERT_TRUE(parsed.has_value()) << error;
+  EXPECT_EQ(FormatTableState(*parsed), FormatTableState(s));
+  EXPECT_EQ(parsed->screen, Screen::kScore);
+  EXPECT_EQ(parsed->options.seed, 11u);
+  EXPECT_EQ(parsed->options.preset, Preset::kClassic);
+  EXPECT_EQ(parsed->game, s.game);
+  EXPECT_EQ(parsed->pointer, (Point{123, 456}));
+
+  for (const char* bad : {"screen lobby", "popup c", "pointer 1", "level 0", "seed x", "suits 3"}) {
+    EXPECT_FALSE(ParseTableState(bad, error).has_value()) << bad;
   }
 }
 

@@ -216,24 +216,23 @@ TEST(TableGeometry, StockSlotsAtTheReaderRectangles) {
       {layout::Around(a, -110, -108, -92, -90), layout::Around(a, -93, -106, -79, -93)},
   };
   // Every slot showing every kind of card keeps its glyphs inside both rectangles.
-  for (int shown = 0; shown < kSlotCount; ++shown) {
-    TableState s = Fixture();
-    for (int rank = kAce; rank <= kKing; ++rank) {
-      for (int slot = 0; slot < kSlotCount; ++slot) {
-        s.game.slots[slot] = StockSlot{
-            {TableCard{rank, rank % 2 ? Suit::kHearts : Suit::kClubs, true, false}}, true, false};
-      }
-      const Image img = RenderTable(s);
-      for (int slot = 0; slot < kSlotCount; ++slot) {
-        const Rgb ink = rank % 2 ? palette::kRedInk : palette::kDarkInk;
-        EXPECT_EQ(Glyphs(img, rects[slot].rank, ink, kInkTol).size(), rank == 10 ? 2u : 1u)
-            << slot << " " << rank;
-        EXPECT_EQ(Glyphs(img, rects[slot].suit, ink, kInkTol).size(), 1u) << slot << " " << rank;
-        EXPECT_FALSE(probe::InkOnRow(img, rects[slot].rank, rects[slot].rank.bottom, ink, kInkTol));
-        EXPECT_FALSE(probe::InkOnRow(img, rects[slot].suit, rects[slot].suit.bottom, ink, kInkTol));
-      }
+  TableState s = Fixture();
+  for (int rank = kAce; rank <= kKing; ++rank) {
+    const bool red = rank % 2 == 1;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      s.game.slots[slot] = StockSlot{
+          {TableCard{rank, red ? Suit::kHearts : Suit::kClubs, true, false}}, true, false};
     }
-    break;
+    const Image img = RenderTable(s);
+    const Rgb ink = red ? palette::kRedInk : palette::kDarkInk;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+      EXPECT_EQ(CountColour(img, rects[slot].rank, palette::kRedInk, kInkTol) > 0, red);
+      EXPECT_EQ(Glyphs(img, rects[slot].rank, ink, kInkTol).size(), rank == 10 ? 2u : 1u)
+          << slot << " " << rank;
+      EXPECT_EQ(Glyphs(img, rects[slot].suit, ink, kInkTol).size(), 1u) << slot << " " << rank;
+      EXPECT_FALSE(probe::InkOnRow(img, rects[slot].rank, rects[slot].rank.bottom, ink, kInkTol));
+      EXPECT_FALSE(probe::InkOnRow(img, rects[slot].suit, rects[slot].suit.bottom, ink, kInkTol));
+    }
   }
   // The fixture's closed, bonus and empty slots.
   const Image img = RenderTable(Fixture());

@@ -43,13 +43,13 @@ struct Fixture {
 
 TEST(SimTable, CaptureShowsTheTableFrame) {
   Fixture f(TableOptions{4, Preset::kRainy, 4, false, true});
-  const auto shot = f.desktop.platform().screen.Capture(f.WindowRect());
+  const auto shot = f.desktop.GetPlatform().screen.Capture(f.WindowRect());
   ASSERT_TRUE(shot.has_value());
   EXPECT_EQ(*shot, RenderTable(f.table.client->State()));
   f.MoveTo(layout::kSplashAnchor);  // the pointer lights the help button
-  EXPECT_EQ(*f.desktop.platform().screen.Capture(f.WindowRect()),
+  EXPECT_EQ(*f.desktop.GetPlatform().screen.Capture(f.WindowRect()),
             RenderTable(f.table.client->State()));
-  EXPECT_NE(*f.desktop.platform().screen.Capture(f.WindowRect()), *shot);
+  EXPECT_NE(*f.desktop.GetPlatform().screen.Capture(f.WindowRect()), *shot);
 }
 
 TEST(SimTable, PlayedByInputThroughTheDesktop) {
@@ -100,10 +100,10 @@ TEST(SimTable, PlayedByInputThroughTheDesktop) {
 
 TEST(SimTable, KeysAndVirtualTimeReachTheTable) {
   Fixture f(TableOptions{9, Preset::kRainy, 4, true, false});
-  f.desktop.platform().input.KeyDown(0x70);  // F1
-  f.desktop.platform().input.KeyUp(0x70);
+  f.desktop.GetPlatform().input.KeyDown(0x70);  // F1
+  f.desktop.GetPlatform().input.KeyUp(0x70);
   EXPECT_EQ(f.table.client->State().screen, Screen::kHelp);
-  f.desktop.platform().input.KeyDown(0x1B);  // Escape
+  f.desktop.GetPlatform().input.KeyDown(0x1B);  // Escape
   EXPECT_EQ(f.table.client->State().screen, Screen::kPlaying);
   // The seeded pop-up schedule runs on the desktop's virtual clock.
   f.desktop.AdvanceTime(kPopupMaxDelayMs + kSimTableTickMs);

@@ -110,6 +110,23 @@ TEST(TableMouse, DragFromGrabPointToDropPointMovesTheRun) {
   }
 }
 
+TEST(TableMouse, UndoDuringADragDropsIt) {
+  Table t = FromText(kPlay);
+  Drag(t, GrabPoint(t, 0, 1), DropPoint(t, 1));
+  ASSERT_EQ(Column(t, 1), "Tc 9h 8h 7h");
+  const Point grab = GrabPoint(t, 1, 2);
+  t.MousePress(grab);
+  ASSERT_TRUE(t.State().drag.has_value());
+  t.KeyPress(Key::kUndo);  // column 1 is back to one card under the dragged index
+  EXPECT_FALSE(t.State().drag.has_value());
+  TableState stale = t.State();
+  stale.drag = table::Drag{1, 2, Point{10, 10}};  // a stale drag still draws safely
+  EXPECT_EQ(RenderTable(stale).Width(), layout::kWindowWidth);
+  t.MouseRelease(DropPoint(t, 2));
+  EXPECT_EQ(Column(t, 1), "Tc");
+  EXPECT_EQ(Column(t, 2), "");
+}
+
 TEST(TableMouse, FreeCellsGrabAndDropAtTheirPositions) {
   Table t = FromText(kPlay);
   const Point cellA{layout::kCellPositions[0].x, layout::kCellPositions[0].y + layout::kGrabDy};
@@ -281,8 +298,9 @@ column 1: Ah
   EXPECT_EQ(t.State().gamesWon, 1);
 
   // A deal can complete the last suit too.
-  std::string text = "screen playing\ncompleted 7\nslot 0: open Ah 2c 3c 4c 5c 6c 7c 8c 9c Tc\n"
-                     "column 0: Kh Qh Jh Th 9h 8h 7h 6h 5h 4h 3h 2h\n";
+  std::string text =
+      "screen playing\ncompleted 7\nslot 0: open Ah 2c 3c 4c 5c 6c 7c 8c 9c Tc\n"
+      "column 0: Kh Qh Jh Th 9h 8h 7h 6h 5h 4h 3h 2h\n";
   for (int c = 1; c < kColumnCount; ++c) text += "column " + std::to_string(c) + ": Ks\n";
   Table d = FromText(text);
   DoubleClick(d, layout::kSlotPressPoints[0]);
