@@ -635,7 +635,7 @@ SimDesktop::~SimDesktop() {
   while (!state_->topLevel.empty()) state_->Destroy(state_->topLevel.front());
 }
 
-Platform& SimDesktop::platform() {
+Platform& SimDesktop::GetPlatform() {
   return state_->platformParts;
 }
 

@@ -18,7 +18,7 @@
 //   third press starts over). Physical buttons are mapped to logical ones (swapped buttons
 //   exchange left and right; middle stays). A press activates and raises the top-level window
 //   it lands in (click to focus) unless SimOptions::clickActivates is off. Keys go to the
-//   foreground window. Synthesised input (the `Input` of platform()) and the user's hand
+//   foreground window. Synthesised input (the `Input` of GetPlatform()) and the user's hand
 //   (User... below) go through the same path and share one state per button.
 // - Virtual time. The clock starts at SimOptions::startTick and moves only when some thread
 //   sleeps or waits (or a test calls AdvanceTime): it jumps ahead at once, running the timers
@@ -52,7 +52,7 @@
 // Thread safety: every member may be called from any thread; one lock serialises them.
 // Virtual time is shared: a sleep on one thread advances the clock that all threads see. A
 // wait never blocks in real time: an event that only another thread would set times out at
-// once (in virtual time). Events made by platform().clock must not outlive the desktop.
+// once (in virtual time). Events made by GetPlatform().clock must not outlive the desktop.
 
 #include <cstdint>
 #include <functional>
@@ -142,7 +142,10 @@ class SimDesktop {
   SimDesktop& operator=(const SimDesktop&) = delete;
 
   // The platform the engine is given; it lives as long as the desktop.
-  Platform& platform();
+  Platform& GetPlatform();
+  // The same, under the name the first version of this class used; remove it once no caller
+  // is left.
+  Platform& platform() { return GetPlatform(); }
 
   // --- Windows (each answers false / kNoWindow for unknown handles) ---
 
@@ -190,7 +193,7 @@ class SimDesktop {
 
   // --- Watching synthesised input ---
 
-  // Starts or stops recording the calls of platform().input (off at first).
+  // Starts or stops recording the calls of GetPlatform().input (off at first).
   void RecordInput(bool on);
   // The calls recorded since the last take, oldest first.
   std::vector<InputRecord> TakeRecordedInput();

@@ -26,7 +26,7 @@ class Conformance : public ::testing::TestWithParam<HarnessFactory> {
  protected:
   void SetUp() override { harness_ = GetParam().make(); }
 
-  Platform& P() { return harness_->platform(); }
+  Platform& P() { return harness_->GetPlatform(); }
   Windows& Win() { return P().windows; }
 
   WindowId Make(Rect rect, Rgb colour, WindowId parent = kNoWindow,

@@ -28,7 +28,7 @@ class DesktopHarness {
  public:
   virtual ~DesktopHarness() = default;
 
-  virtual Platform& platform() = 0;
+  virtual Platform& GetPlatform() = 0;
 
   // A new shown window, topmost among its siblings, that records the input it receives.
   virtual WindowId CreateTestWindow(const TestWindowSpec& spec) = 0;

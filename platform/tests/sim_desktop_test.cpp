@@ -29,7 +29,7 @@ WindowSpec Spec(Rect rect, Rgb colour = kRed, WindowId parent = kNoWindow) {
 }
 
 Rgb PixelAt(SimDesktop& d, Point p) {
-  return d.platform().screen.Capture(Rect{p.x, p.y, p.x + 1, p.y + 1})->At(0, 0);
+  return d.GetPlatform().screen.Capture(Rect{p.x, p.y, p.x + 1, p.y + 1})->At(0, 0);
 }
 
 TEST(SimTime, TimersRunInOrderEachAtItsDueTime) {
@@ -45,13 +45,13 @@ TEST(SimTime, TimersRunInOrderEachAtItsDueTime) {
   d.SetTimer(w, 30, note("c"));  // same tick as "a", set later
   const TimerId periodic = d.SetTimer(w, 25, note("p"), 25);
 
-  d.platform().clock.Sleep(60);
+  d.GetPlatform().clock.Sleep(60);
   EXPECT_EQ(log, (std::vector<std::pair<std::string, Tick>>{{"b", start + 10},
                                                             {"p", start + 25},
                                                             {"a", start + 30},
                                                             {"c", start + 30},
                                                             {"p", start + 50}}));
-  EXPECT_EQ(d.platform().clock.TickCount(), start + 60);
+  EXPECT_EQ(d.GetPlatform().clock.TickCount(), start + 60);
 
   EXPECT_TRUE(d.KillTimer(periodic));
   EXPECT_FALSE(d.KillTimer(periodic));
@@ -75,7 +75,7 @@ TEST(SimTime, TimersDieWithTheirWindowAndNeedOne) {
 TEST(SimTime, ATimerCanEndAWaitEarly) {
   SimDesktop d;
   const WindowId w = d.CreateWindow(Spec({0, 0, 10, 10}));
-  Clock& clock = d.platform().clock;
+  Clock& clock = d.GetPlatform().clock;
   std::unique_ptr<Event> done = clock.CreateEvent();
   const Tick start = clock.TickCount();
   d.SetTimer(w, 40, [&] { done->Set(); });
@@ -99,7 +99,7 @@ TEST(SimTime, ATimerCanEndAWaitEarly) {
 
 TEST(SimTime, WaitPumpingPumpsOncePerMillisecond) {
   SimDesktop d;
-  Clock& clock = d.platform().clock;
+  Clock& clock = d.GetPlatform().clock;
   int pumps = 0;
   const MessagePump pump = [&] { ++pumps; };
   const Tick start = clock.TickCount();
@@ -126,7 +126,7 @@ TEST(SimTime, SubSeedsFollowFromTheOneSeed) {
 
 TEST(SimInput, SynthesisedInputIsRecordedWithItsVirtualTime) {
   SimDesktop d;
-  Platform& p = d.platform();
+  Platform& p = d.GetPlatform();
   p.input.MoveMouseAbsolute(AbsoluteFromPixel(960, 1920), 0);  // not recorded yet
   d.RecordInput(true);
   const Tick start = p.clock.TickCount();
@@ -172,12 +172,12 @@ TEST(SimHosting, ClientsPaintReceiveInputAndAnimateWithTimers) {
   EXPECT_EQ(PixelAt(d, {103, 53}), kWhite);
   EXPECT_EQ(PixelAt(d, {101, 51}), kRed);
   EXPECT_EQ(client->painted, (Point{40, 30}));
-  d.platform().clock.Sleep(299);
+  d.GetPlatform().clock.Sleep(299);
   EXPECT_EQ(PixelAt(d, {103, 53}), kWhite);
-  d.platform().clock.Sleep(1);
+  d.GetPlatform().clock.Sleep(1);
   EXPECT_EQ(PixelAt(d, {103, 53}), kRed);
 
-  ASSERT_TRUE(d.platform().windows.ResizeWindow(w, 60, 20));
+  ASSERT_TRUE(d.GetPlatform().windows.ResizeWindow(w, 60, 20));
   EXPECT_EQ(client->resized, (std::vector{Point{60, 20}}));
   PixelAt(d, {100, 50});
   EXPECT_EQ(client->painted, (Point{60, 20}));
@@ -212,9 +212,9 @@ TEST(SimHosting, AWindowMayCloseItselfWhileHoldingTheGrab) {
 
   d.UserMoveCursor({60, 60});
   d.UserPressButton(MouseButton::kLeft);
-  EXPECT_FALSE(d.platform().windows.IsWindow(closing));
+  EXPECT_FALSE(d.GetPlatform().windows.IsWindow(closing));
   d.UserReleaseButton(MouseButton::kLeft);
-  EXPECT_EQ(d.platform().windows.WindowAt({60, 60}), below);
+  EXPECT_EQ(d.GetPlatform().windows.WindowAt({60, 60}), below);
   EXPECT_EQ(PixelAt(d, {60, 60}), kGreen);
 }
 
@@ -230,15 +230,15 @@ TEST(SimDesktopWindows, AClickActivatesAndRaisesItsTopLevelWindow) {
     d.UserMoveCursor({10, 10});  // over the child of the lower window
     d.UserPressButton(MouseButton::kLeft);
     d.UserReleaseButton(MouseButton::kLeft);
-    const std::vector<WindowId> order = d.platform().windows.TopLevelWindows();
+    const std::vector<WindowId> order = d.GetPlatform().windows.TopLevelWindows();
     if (activates) {
-      EXPECT_EQ(d.platform().windows.ForegroundWindow(), lower);
+      EXPECT_EQ(d.GetPlatform().windows.ForegroundWindow(), lower);
       EXPECT_EQ(order, (std::vector{lower, upper}));
     } else {
-      EXPECT_EQ(d.platform().windows.ForegroundWindow(), kNoWindow);
+      EXPECT_EQ(d.GetPlatform().windows.ForegroundWindow(), kNoWindow);
       EXPECT_EQ(order, (std::vector{upper, lower}));
     }
-    EXPECT_EQ(d.platform().windows.WindowAt({10, 10}), child);
+    EXPECT_EQ(d.GetPlatform().windows.WindowAt({10, 10}), child);
   }
 }
 
@@ -246,7 +246,7 @@ TEST(SimDesktopWindows, HiddenParentsHideAndMovingCarriesChildren) {
   SimDesktop d;
   const WindowId parent = d.CreateWindow(Spec({10, 10, 110, 110}, kRed));
   const WindowId child = d.CreateWindow(Spec({20, 20, 40, 40}, kGreen, parent));
-  Windows& win = d.platform().windows;
+  Windows& win = d.GetPlatform().windows;
 
   d.ShowWindow(parent, false);
   EXPECT_FALSE(win.IsVisible(child));
@@ -259,7 +259,7 @@ TEST(SimDesktopWindows, HiddenParentsHideAndMovingCarriesChildren) {
   EXPECT_EQ(win.WindowRect(child), (Rect{120, 220, 140, 240}));
   EXPECT_EQ(PixelAt(d, {125, 225}), kGreen);
   EXPECT_FALSE(d.MoveWindow(parent, {10, 10, 0, 20})) << "inverted rectangle";
-  EXPECT_FALSE(d.platform().windows.ResizeWindow(parent, kMaxWindowSide + 1, 10));
+  EXPECT_FALSE(d.GetPlatform().windows.ResizeWindow(parent, kMaxWindowSide + 1, 10));
   EXPECT_EQ(d.CreateWindow(Spec({0, 0, 10, kMaxWindowSide + 1})), kNoWindow);
   EXPECT_EQ(win.WindowRect(parent), (Rect{110, 210, 210, 310})) << "refusals change nothing";
   EXPECT_FALSE(d.MinimizeWindow(child, true)) << "only top-level windows minimise";
@@ -270,12 +270,12 @@ TEST(SimDisplay, DepthAndDpiAreSettable) {
   SimDesktop d;
   d.CreateWindow(Spec({0, 0, 10, 10}, Rgb{0xFF, 0x80, 0x40}));
   d.SetBitsPerPixel(8);
-  EXPECT_EQ(d.platform().screen.BitsPerPixel(), 8);
+  EXPECT_EQ(d.GetPlatform().screen.BitsPerPixel(), 8);
   EXPECT_EQ(PixelAt(d, {1, 1}), (Rgb{0xFF, 0x92, 0x55})) << "3-3-2";
   d.SetBitsPerPixel(12);
-  EXPECT_EQ(d.platform().screen.BitsPerPixel(), 8) << "unsupported depths are ignored";
+  EXPECT_EQ(d.GetPlatform().screen.BitsPerPixel(), 8) << "unsupported depths are ignored";
   d.SetLogicalDpi(144);
-  EXPECT_EQ(d.platform().screen.LogicalDpi(), 144);
+  EXPECT_EQ(d.GetPlatform().screen.LogicalDpi(), 144);
 }
 
 // Run under the thread sanitizer this shows that the desktop serialises its users: a worker
@@ -287,7 +287,7 @@ TEST(SimThreads, AWorkerAndAUserInterfaceThreadShareTheDesktop) {
   d.CreateWindow(Spec({100, 0, 200, 100}, kGreen));  // clicks alternate the foreground
   d.SetTimer(
       w, 10, [&] { client->lit = !client->lit; }, 10);
-  Platform& p = d.platform();
+  Platform& p = d.GetPlatform();
   std::unique_ptr<Event> stop = p.clock.CreateEvent();
   const Tick start = p.clock.TickCount();
 

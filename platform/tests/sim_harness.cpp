@@ -18,7 +18,7 @@ class RecordingClient final : public sim::WindowClient {
 
 class SimHarness final : public DesktopHarness {
  public:
-  Platform& platform() override { return desktop_.platform(); }
+  Platform& GetPlatform() override { return desktop_.GetPlatform(); }
 
   WindowId CreateTestWindow(const TestWindowSpec& spec) override {
     auto client = std::make_shared<RecordingClient>();
@@ -51,7 +51,7 @@ class SimHarness final : public DesktopHarness {
 
   bool SetBitsPerPixel(int bitsPerPixel) override {
     desktop_.SetBitsPerPixel(bitsPerPixel);
-    return desktop_.platform().screen.BitsPerPixel() == bitsPerPixel;
+    return desktop_.GetPlatform().screen.BitsPerPixel() == bitsPerPixel;
   }
 
   Rgb DesktopColour() const override { return sim::kDesktopColour; }
