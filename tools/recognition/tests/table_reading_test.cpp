@@ -36,12 +36,31 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Equal texts, or a failure naming the first line that differs (the generated sources are
+// far too long to print whole).
+testing::AssertionResult SameText(const std::string& committed, const std::string& fresh) {
+  if (committed == fresh) return testing::AssertionSuccess();
+  std::istringstream a(committed), b(fresh);
+  std::string lineA, lineB;
+  int line = 1;
+  while (true) {
+    const bool moreA = static_cast<bool>(std::getline(a, lineA));
+    const bool moreB = static_cast<bool>(std::getline(b, lineB));
+    if (!moreA || !moreB || lineA != lineB)
+      return testing::AssertionFailure() << "first difference at line " << line
+                                         << "\n  committed: " << (moreA ? lineA : "<end>")
+                                         << "\n  captured:  " << (moreB ? lineB : "<end>");
+    ++line;
+  }
+}
+
 TEST(BuiltInResources, AreExactlyWhatTheTableGivesToday) {
   if (kSanitizerBuild) GTEST_SKIP() << "compared in the normal build";
-  EXPECT_EQ(ReadText("resources/reference_bitmaps.cpp"),
-            ReferenceBitmapsSource(CaptureReferenceImages()))
+  EXPECT_TRUE(SameText(ReadText("resources/reference_bitmaps.cpp"),
+                       ReferenceBitmapsSource(CaptureReferenceImages())))
       << "run: cmake --build build --target regenerate-references";
-  EXPECT_EQ(ReadText("resources/glyph_table.cpp"), GlyphTableSource(CaptureGlyphTable()))
+  EXPECT_TRUE(
+      SameText(ReadText("resources/glyph_table.cpp"), GlyphTableSource(CaptureGlyphTable())))
       << "run: cmake --build build --target regenerate-references";
 }
 
