@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/notation.h"
+#include "planner/choice.h"
 #include "planner/search.h"
 #include "planner/tests/literal_search.h"
 #include "planner/tests/random_boards.h"
@@ -104,6 +105,43 @@ TEST(SearchOracle, RandomBoardsDecideAsTheDirectSearch) {
     const int depth = !kSanitized && round % 20 == 0 ? 3 : 2;
     CompareSearches(board, depth, depth);
   }
+}
+
+// Long runs complete suits inside the searches (the sequence search returns at once; a node of
+// either search that gets a completed suit back stops enumerating), which the boards above never
+// do; a history of a few moves, some through the cells, filters the first move.
+TEST(SearchOracle, SuitCompletingBoardsDecideAsTheDirectSearch) {
+  std::mt19937 rng(2718);
+  int suitsCompleted = 0;
+  for (int round = 0; round < kRandomBoards; ++round) {
+    Board board;
+    testing::RandomBoardWithLongRuns(rng, board);
+    board.emptyTargets = true;
+    for (int played = static_cast<int>(rng() % 4); played > 0; --played) {
+      std::vector<CandidateMove> moves;
+      GenerateCandidates({board, SearchVariant::kSequence, 0, true}, board.columns, board.cells, {},
+                         0, moves);
+      if (moves.empty()) break;
+      const CandidateMove& m = moves[rng() % moves.size()];
+      board.history.push_back(
+          MoveRecord(board.columns, board.cells, m.fromPile, m.fromIndex, m.toPile));
+      ApplyMove(board.columns, board.cells, m.fromPile, m.fromIndex, m.toPile);
+      // The game shows a cell that gave its card away as open and empty.
+      for (Card& cell : board.cells)
+        if (cell.rank == kRankFaceDown && rng() % 2 == 0) cell = PlaceholderCard();
+    }
+    SCOPED_TRACE(FormatBoard(LayoutOf(board)));
+    CompareSearches(board, 2, 2);
+    for (const bool uncover : {true, false}) {
+      std::vector<MoveData> found;
+      board.uncoverOnly = uncover;
+      if (literal::SearchSequence(board, board.columns, board.cells, found, 0, 2,
+                                  RunLengths(board.columns), true) &&
+          found.back().targetRunAfter == kFullSuitRun)
+        ++suitsCompleted;
+    }
+  }
+  EXPECT_GT(suitsCompleted, 0) << "the boards should complete suits now and then";
 }
 
 TEST(SearchOracle, ContinuesAGivenSequence) {
