@@ -23,11 +23,11 @@ void AppendFace(std::string& out, const Card& card) {
   }
 }
 
-// A cell or a stock slot.
-void AppendSlot(std::string& out, const Card& card) {
+// A card of a column, or (with kNothingMark for rank 0) a cell or a stock slot.
+void AppendCard(std::string& out, const Card& card, char rankZeroMark) {
   switch (card.rank) {
     case kRankFaceDown:
-      out += kNothingMark;
+      out += rankZeroMark;
       break;
     case kRankClosed:
       out += kClosedMark;
@@ -41,19 +41,10 @@ void AppendSlot(std::string& out, const Card& card) {
 }
 
 void AppendColumnCard(std::string& out, const Card& card) {
-  switch (card.rank) {
-    case kRankFaceDown:
-      out += kFaceDownMark;
-      break;
-    case kRankClosed:
-      out += kClosedMark;
-      break;
-    case kRankPlaceholder:
-      out += kPlaceholderMark;
-      break;
-    default:
-      AppendFace(out, card);
-  }
+  AppendCard(out, card, kFaceDownMark);
+}
+void AppendSlot(std::string& out, const Card& card) {
+  AppendCard(out, card, kNothingMark);
 }
 
 class Parser {
