@@ -51,23 +51,37 @@ int Allowance(int percent, int width, int height) {
   return static_cast<int>(pixels);
 }
 
-// An image as three planes of channel bytes, padded at the end so that a comparison may
-// read a whole block of 16 bytes past the last pixel.
+// An image, or a rectangle of one, as three planes of channel bytes, padded at the end so
+// that a comparison may read a whole block of 16 bytes past the last pixel.
 struct Planes {
   static constexpr std::size_t kPadding = 16;
   explicit Planes(const Image& image)
-      : size(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height())) {
-    for (auto& plane : channel) plane.assign(size + kPadding, 0);
-    std::size_t k = 0;
-    for (int y = 0; y < image.Height(); ++y) {
-      const std::uint8_t* p = image.Row(y);
-      for (int x = 0; x < image.Width(); ++x, p += Image::kBytesPerPixel, ++k) {
+      : Planes(image, Region{0, 0, image.Width() - 1, image.Height() - 1}) {}
+  // The inclusive rectangle `region` of `image`; pixels outside the image are
+  // `kOutsideColour`.
+  Planes(const Image& image, Region region)
+      : width(std::max(region.InclusiveWidth(), 0)),
+        height(std::max(region.InclusiveHeight(), 0)),
+        size(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    const std::array<std::uint8_t, 3> outside = {kOutsideColour.r, kOutsideColour.g,
+                                                 kOutsideColour.b};
+    for (std::size_t c = 0; c < 3; ++c) channel[c].assign(size + kPadding, outside[c]);
+    if (size == 0) return;
+    const Clip clip = ClipInclusive(image, region);
+    if (clip.Empty()) return;
+    for (int y = clip.top; y < clip.bottom; ++y) {
+      const std::uint8_t* p = image.Row(y) + static_cast<std::ptrdiff_t>(clip.left) * 3;
+      std::size_t k = static_cast<std::size_t>(y - region.top) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(clip.left - region.left);
+      for (int x = clip.left; x < clip.right; ++x, p += Image::kBytesPerPixel, ++k) {
         channel[0][k] = p[0];
         channel[1][k] = p[1];
         channel[2][k] = p[2];
       }
     }
   }
+  int width;
+  int height;
   std::size_t size;
   std::array<std::vector<std::uint8_t>, 3> channel;
 };
@@ -114,24 +128,154 @@ int CountDiffering(const Planes& tp, std::size_t t, const Planes& ap, std::size_
   return differing;
 }
 
+// A lower bound on the differing pixels of every candidate, from colour counts. The template's
+// pixels are put into groups around its most frequent colours: a pixel within `kGroupSpread`
+// of a group's colour can only match an area pixel within tolerance + `kGroupSpread` of that
+// colour. A candidate whose window holds fewer such area pixels than the group has template
+// pixels therefore differs in at least the shortfall, and the shortfalls of the groups add up
+// because no template pixel belongs to two groups.
+class ColourBound {
+ public:
+  static constexpr std::size_t kMaxGroups = 4;
+  static constexpr int kGroupSpread = 8;
+
+  // No groups (and no work) when even a window without any near pixel could not differ in
+  // more than `allowance` pixels.
+  ColourBound(const Image& templ, const Planes& area, int tolerance, int allowance) : area_(area) {
+    ChooseGroups(templ);
+    int grouped = 0;
+    for (std::size_t g = 0; g < groupCount_; ++g) grouped += groups_[g].pixels;
+    if (grouped <= allowance) groupCount_ = 0;
+    if (groupCount_ == 0) return;
+    const int reach = std::max(tolerance, 0) + kGroupSpread;
+    const auto width = static_cast<std::size_t>(area.width);
+    near_.assign(groupCount_ * area.size, 0);
+    columns_.assign(groupCount_ * width, 0);
+    for (std::size_t g = 0; g < groupCount_; ++g) {
+      const Rgb c = groups_[g].colour;
+      std::uint8_t* out = near_.data() + g * area.size;
+      for (std::size_t k = 0; k < area.size; ++k) {
+        const Rgb q{area.channel[0][k], area.channel[1][k], area.channel[2][k]};
+        out[k] = ColourMatches(q, c, reach) ? 1 : 0;
+      }
+    }
+  }
+
+  bool Active() const { return groupCount_ > 0; }
+
+  // Moves the row of windows to candidate row `cy` (0 first, then one row at a time) for a
+  // template of height `h`.
+  void EnterRow(int cy, int h) {
+    const auto width = static_cast<std::size_t>(area_.width);
+    for (std::size_t g = 0; g < groupCount_; ++g) {
+      int* column = columns_.data() + g * width;
+      const std::uint8_t* near = near_.data() + g * area_.size;
+      if (cy == 0) {
+        for (int y = 0; y < h; ++y) AddRow(column, near + static_cast<std::size_t>(y) * width, 1);
+      } else {
+        AddRow(column, near + static_cast<std::size_t>(cy - 1) * width, -1);
+        AddRow(column, near + static_cast<std::size_t>(cy + h - 1) * width, 1);
+      }
+    }
+  }
+
+  // Moves the window to candidate column `cx` (0 first, then one column at a time) of the
+  // current row for a template of width `w`, and gives the bound at that candidate.
+  int EnterColumn(int cx, int w) {
+    const auto width = static_cast<std::size_t>(area_.width);
+    int bound = 0;
+    for (std::size_t g = 0; g < groupCount_; ++g) {
+      const int* column = columns_.data() + g * width;
+      int& window = window_[g];
+      if (cx == 0) {
+        window = 0;
+        for (int x = 0; x < w; ++x) window += column[x];
+      } else {
+        window += column[cx + w - 1] - column[cx - 1];
+      }
+      bound += std::max(groups_[g].pixels - window, 0);
+    }
+    return bound;
+  }
+
+ private:
+  struct Group {
+    Rgb colour;
+    int pixels = 0;
+  };
+
+  void AddRow(int* column, const std::uint8_t* near, int sign) const {
+    for (int x = 0; x < area_.width; ++x) column[x] += sign * near[x];
+  }
+
+  // The most frequent colours first, each taking the template pixels near it that no earlier
+  // group took; a colour near an earlier group's colour starts no group of its own.
+  void ChooseGroups(const Image& templ) {
+    std::vector<std::uint32_t> colours;
+    colours.reserve(static_cast<std::size_t>(templ.Width()) *
+                    static_cast<std::size_t>(templ.Height()));
+    for (int y = 0; y < templ.Height(); ++y)
+      for (int x = 0; x < templ.Width(); ++x) colours.push_back(PackRgb(templ.At(x, y)));
+    std::vector<std::uint32_t> sorted = colours;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::pair<int, std::uint32_t>> frequency;  // (count, colour)
+    for (std::size_t i = 0; i < sorted.size();) {
+      std::size_t j = i;
+      while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+      frequency.emplace_back(static_cast<int>(j - i), sorted[i]);
+      i = j;
+    }
+    std::sort(frequency.begin(), frequency.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<bool> taken(colours.size(), false);
+    for (const auto& entry : frequency) {
+      if (groupCount_ == kMaxGroups) break;
+      const Rgb centre = UnpackRgb(entry.second);
+      bool nearEarlier = false;
+      for (std::size_t g = 0; g < groupCount_; ++g)
+        nearEarlier = nearEarlier || ColourMatches(centre, groups_[g].colour, kGroupSpread);
+      if (nearEarlier) continue;
+      Group group{centre, 0};
+      for (std::size_t k = 0; k < colours.size(); ++k) {
+        if (!taken[k] && ColourMatches(UnpackRgb(colours[k]), centre, kGroupSpread)) {
+          taken[k] = true;
+          ++group.pixels;
+        }
+      }
+      groups_[groupCount_++] = group;
+    }
+  }
+
+  const Planes& area_;
+  std::array<Group, kMaxGroups> groups_{};
+  std::size_t groupCount_ = 0;
+  std::vector<std::uint8_t> near_;  // per group: 1 where an area pixel is near its colour
+  std::vector<int> columns_;        // per group and column: near pixels in the row of windows
+  std::array<int, kMaxGroups> window_{};
+};
+
 // The first candidate at which the template differs in no more than `allowance` pixels.
-// Differing pixels are counted 16 at a time; a candidate is rejected as soon as the count
-// exceeds the allowance, which gives the same result as counting pixel by pixel.
+// Candidates the colour bound proves to differ in more are skipped; the others are compared
+// 16 pixels at a time and rejected as soon as the count exceeds the allowance, which gives
+// the same result as counting pixel by pixel.
 std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
                                  int allowance, int tolerance) {
   if (templ.Empty()) return std::nullopt;
-  const Image area = CropBitmap(haystack, region);
   const int w = templ.Width();
   const int h = templ.Height();
-  const int areaWidth = area.Width();
-  const int areaHeight = area.Height();
+  const int areaWidth = std::max(region.InclusiveWidth(), 0);
+  const int areaHeight = std::max(region.InclusiveHeight(), 0);
   if (w > areaWidth || h > areaHeight) return std::nullopt;
   const Planes t(templ);
-  const Planes a(area);
+  const Planes a(haystack, region);
+  ColourBound bound(templ, a, tolerance, allowance);
+  const bool useBound = bound.Active();
   const auto stride = static_cast<std::size_t>(areaWidth);
   const auto tw = static_cast<std::size_t>(w);
   for (int cy = 0; cy <= areaHeight - h; ++cy) {
+    if (useBound) bound.EnterRow(cy, h);
     for (int cx = 0; cx <= areaWidth - w; ++cx) {
+      if (useBound && bound.EnterColumn(cx, w) > allowance) continue;
       int differing = 0;
       for (int i = 0; i < h && differing <= allowance; ++i)
         differing +=
