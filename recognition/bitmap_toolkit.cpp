@@ -141,7 +141,8 @@ class ColourBound {
 
   // No groups (and no work) when even a window without any near pixel could not differ in
   // more than `allowance` pixels.
-  ColourBound(const Image& templ, const Planes& area, int tolerance, int allowance) : area_(area) {
+  ColourBound(const Image& templ, const Planes& area, int tolerance, int allowance)
+      : area_(area), allowance_(allowance) {
     ChooseGroups(templ);
     int grouped = 0;
     for (std::size_t g = 0; g < groupCount_; ++g) grouped += groups_[g].pixels;
@@ -149,16 +150,11 @@ class ColourBound {
     if (groupCount_ == 0) return;
     const int reach = std::max(tolerance, 0) + kGroupSpread;
     const auto width = static_cast<std::size_t>(area.width);
-    near_.assign(groupCount_ * area.size, 0);
+    near_.assign(groupCount_ * area.size + Planes::kPadding, 0);
     columns_.assign(groupCount_ * width, 0);
-    for (std::size_t g = 0; g < groupCount_; ++g) {
-      const Rgb c = groups_[g].colour;
-      std::uint8_t* out = near_.data() + g * area.size;
-      for (std::size_t k = 0; k < area.size; ++k) {
-        const Rgb q{area.channel[0][k], area.channel[1][k], area.channel[2][k]};
-        out[k] = ColourMatches(q, c, reach) ? 1 : 0;
-      }
-    }
+    sums_.assign(groupCount_ * (width + 1), 0);
+    for (std::size_t g = 0; g < groupCount_; ++g)
+      MarkNear(groups_[g].colour, reach, near_.data() + g * area.size);
   }
 
   bool Active() const { return groupCount_ > 0; }
@@ -171,31 +167,37 @@ class ColourBound {
       int* column = columns_.data() + g * width;
       const std::uint8_t* near = near_.data() + g * area_.size;
       if (cy == 0) {
-        for (int y = 0; y < h; ++y) AddRow(column, near + static_cast<std::size_t>(y) * width, 1);
+        for (int y = 0; y < h; ++y) {
+          const std::uint8_t* row = near + static_cast<std::size_t>(y) * width;
+          for (std::size_t x = 0; x < width; ++x) column[x] += row[x];
+        }
       } else {
-        AddRow(column, near + static_cast<std::size_t>(cy - 1) * width, -1);
-        AddRow(column, near + static_cast<std::size_t>(cy + h - 1) * width, 1);
+        const std::uint8_t* leaving = near + static_cast<std::size_t>(cy - 1) * width;
+        const std::uint8_t* entering = near + static_cast<std::size_t>(cy + h - 1) * width;
+        for (std::size_t x = 0; x < width; ++x) column[x] += entering[x] - leaving[x];
       }
+      summed_[g] = false;
     }
   }
 
-  // Moves the window to candidate column `cx` (0 first, then one column at a time) of the
-  // current row for a template of width `w`, and gives the bound at that candidate.
-  int EnterColumn(int cx, int w) {
+  // True when the window at candidate column `cx` of the current row, for a template of
+  // width `w`, holds too few near pixels for the template to differ in at most the allowance
+  // there. The groups are taken largest first and the first ones usually suffice.
+  bool Rejects(int cx, int w) {
     const auto width = static_cast<std::size_t>(area_.width);
     int bound = 0;
     for (std::size_t g = 0; g < groupCount_; ++g) {
-      const int* column = columns_.data() + g * width;
-      int& window = window_[g];
-      if (cx == 0) {
-        window = 0;
-        for (int x = 0; x < w; ++x) window += column[x];
-      } else {
-        window += column[cx + w - 1] - column[cx - 1];
+      int* sums = sums_.data() + g * (width + 1);
+      if (!summed_[g]) {
+        const int* column = columns_.data() + g * width;
+        for (std::size_t x = 0; x < width; ++x) sums[x + 1] = sums[x] + column[x];
+        summed_[g] = true;
       }
+      const int window = sums[cx + w] - sums[cx];
       bound += std::max(groups_[g].pixels - window, 0);
+      if (bound > allowance_) return true;
     }
-    return bound;
+    return false;
   }
 
  private:
@@ -204,8 +206,35 @@ class ColourBound {
     int pixels = 0;
   };
 
-  void AddRow(int* column, const std::uint8_t* near, int sign) const {
-    for (int x = 0; x < area_.width; ++x) column[x] += sign * near[x];
+  // Writes 1 for every area pixel within `reach` of `colour` in every channel, 0 for the
+  // others; may write up to 15 bytes past the area's pixels.
+  void MarkNear(Rgb colour, int reach, std::uint8_t* out) const {
+    const std::array<std::uint8_t, 3> centre = {colour.r, colour.g, colour.b};
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(std::min(reach, 255)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    for (; k < area_.size; k += 16) {
+      __m128i beyond = zero;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const __m128i q =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(area_.channel[c].data() + k));
+        const __m128i v = _mm_set1_epi8(static_cast<char>(centre[c]));
+        const __m128i distance = _mm_or_si128(_mm_subs_epu8(q, v), _mm_subs_epu8(v, q));
+        beyond = _mm_or_si128(beyond, _mm_subs_epu8(distance, limit));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                       _mm_and_si128(_mm_cmpeq_epi8(beyond, zero), one));
+    }
+#else
+    for (; k < area_.size; ++k) {
+      bool near = true;
+      for (std::size_t c = 0; c < 3; ++c)
+        near = near && std::abs(int{area_.channel[c][k]} - int{centre[c]}) <= reach;
+      out[k] = near ? 1 : 0;
+    }
+#endif
   }
 
   // The most frequent colours first, each taking the template pixels near it that no earlier
@@ -244,14 +273,18 @@ class ColourBound {
       }
       groups_[groupCount_++] = group;
     }
+    std::sort(groups_.begin(), groups_.begin() + static_cast<std::ptrdiff_t>(groupCount_),
+              [](const Group& a, const Group& b) { return a.pixels > b.pixels; });
   }
 
   const Planes& area_;
+  int allowance_;
   std::array<Group, kMaxGroups> groups_{};
   std::size_t groupCount_ = 0;
   std::vector<std::uint8_t> near_;  // per group: 1 where an area pixel is near its colour
   std::vector<int> columns_;        // per group and column: near pixels in the row of windows
-  std::array<int, kMaxGroups> window_{};
+  std::vector<int> sums_;           // per group: running sums of `columns_` along the row
+  std::array<bool, kMaxGroups> summed_{};  // `sums_` is up to date for the current row
 };
 
 // The first candidate at which the template differs in no more than `allowance` pixels.
@@ -275,7 +308,7 @@ std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Regi
   for (int cy = 0; cy <= areaHeight - h; ++cy) {
     if (useBound) bound.EnterRow(cy, h);
     for (int cx = 0; cx <= areaWidth - w; ++cx) {
-      if (useBound && bound.EnterColumn(cx, w) > allowance) continue;
+      if (useBound && bound.Rejects(cx, w)) continue;
       int differing = 0;
       for (int i = 0; i < h && differing <= allowance; ++i)
         differing +=
