@@ -292,14 +292,29 @@ struct SimDesktop::State {
     for (auto it = children.rbegin(); it != children.rend(); ++it) Draw(*it, visible, target, out);
   }
 
+  // The rectangle `r` of the screen without any window: the desktop colour, and the
+  // off-screen colour outside the screen. Kept for the last few rectangles captured, which
+  // come back turn after turn, so that a capture starts from a copy.
+  Image Background(const Rect& r) {
+    const Rect screen = ScreenRect();
+    for (const BackgroundEntry& e : backgrounds)
+      if (e.rect == r && e.screen == screen) return e.image;
+    Image image(r.Width(), r.Height(), kOffScreenColour);
+    const Rect onScreen = r.Intersect(screen);
+    if (!onScreen.Empty()) FillInside(image, onScreen.Offset(-r.left, -r.top), kDesktopColour);
+    if (backgrounds.size() < kKeptBackgrounds) backgrounds.emplace_back();
+    backgrounds[nextBackground] = BackgroundEntry{r, screen, image};
+    nextBackground = (nextBackground + 1) % kKeptBackgrounds;
+    return image;
+  }
+
   std::optional<Image> Capture(const Rect& r) {
     if (r.Empty() || r.Width() > Screen::kMaxCaptureSide || r.Height() > Screen::kMaxCaptureSide)
       return std::nullopt;
-    Image out(r.Width(), r.Height(), kOffScreenColour);
+    Image out = Background(r);
     const Rect onScreen = r.Intersect(ScreenRect());
     if (onScreen.Empty()) return out;
     const Rect local = onScreen.Offset(-r.left, -r.top);
-    FillInside(out, local, kDesktopColour);
     const std::vector<WindowId> order = topLevel;
     for (auto it = order.rbegin(); it != order.rend(); ++it) Draw(*it, onScreen, r, out);
     if (options.bitsPerPixel < 24) {
@@ -646,6 +661,15 @@ struct SimDesktop::State {
 
   SimOptions options;
   mutable std::recursive_mutex mutex;
+
+  struct BackgroundEntry {
+    Rect rect;
+    Rect screen;
+    Image image;
+  };
+  static constexpr std::size_t kKeptBackgrounds = 4;
+  std::vector<BackgroundEntry> backgrounds;  // see Background()
+  std::size_t nextBackground = 0;
 
   std::map<std::uint64_t, SimWindow> windows;
   std::vector<WindowId> topLevel;  // topmost first
