@@ -51,15 +51,17 @@ int Allowance(int percent, int width, int height) {
   return static_cast<int>(pixels);
 }
 
+}  // namespace
+
 // An image, or a rectangle of one, as three planes of channel bytes, padded at the end so
 // that a comparison may read a whole block of 16 bytes past the last pixel.
-struct Planes {
+struct ChannelPlanes {
   static constexpr std::size_t kPadding = 16;
-  explicit Planes(const Image& image)
-      : Planes(image, Region{0, 0, image.Width() - 1, image.Height() - 1}) {}
+  explicit ChannelPlanes(const Image& image)
+      : ChannelPlanes(image, Region{0, 0, image.Width() - 1, image.Height() - 1}) {}
   // The inclusive rectangle `region` of `image`; pixels outside the image are
   // `kOutsideColour`.
-  Planes(const Image& image, Region region)
+  ChannelPlanes(const Image& image, Region region)
       : width(std::max(region.InclusiveWidth(), 0)),
         height(std::max(region.InclusiveHeight(), 0)),
         size(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
@@ -85,6 +87,10 @@ struct Planes {
   std::size_t size;
   std::array<std::vector<std::uint8_t>, 3> channel;
 };
+
+namespace {
+
+using Planes = ChannelPlanes;
 
 // The number of the `n` pixels starting at `t` (template) and `a` (area) that differ by more
 // than `tolerance` in some channel.
@@ -291,16 +297,14 @@ class ColourBound {
 // Candidates the colour bound proves to differ in more are skipped; the others are compared
 // 16 pixels at a time and rejected as soon as the count exceeds the allowance, which gives
 // the same result as counting pixel by pixel.
-std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
-                                 int allowance, int tolerance) {
-  if (templ.Empty()) return std::nullopt;
+std::optional<PixelPoint> Search(const Planes& a, Region region, const Image& templ, int allowance,
+                                 int tolerance) {
   const int w = templ.Width();
   const int h = templ.Height();
-  const int areaWidth = std::max(region.InclusiveWidth(), 0);
-  const int areaHeight = std::max(region.InclusiveHeight(), 0);
-  if (w > areaWidth || h > areaHeight) return std::nullopt;
+  const int areaWidth = a.width;
+  const int areaHeight = a.height;
+  if (templ.Empty() || w > areaWidth || h > areaHeight) return std::nullopt;
   const Planes t(templ);
-  const Planes a(haystack, region);
   ColourBound bound(templ, a, tolerance, allowance);
   const bool useBound = bound.Active();
   const auto stride = static_cast<std::size_t>(areaWidth);
@@ -321,6 +325,15 @@ std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Regi
     }
   }
   return std::nullopt;
+}
+
+// As above on the rectangle `region` of `haystack`, prepared only when the template fits.
+std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
+                                 int allowance, int tolerance) {
+  if (templ.Empty() || templ.Width() > region.InclusiveWidth() ||
+      templ.Height() > region.InclusiveHeight())
+    return std::nullopt;
+  return Search(Planes(haystack, region), region, templ, allowance, tolerance);
 }
 
 }  // namespace
@@ -355,6 +368,21 @@ std::optional<PixelPoint> FindImage(const Image& haystack, const Image& templ, R
 std::optional<PixelPoint> FindImageLenient(const Image& haystack, const Image& templ, Region region,
                                            int percent, int tolerance) {
   return Search(haystack, templ, region, Allowance(percent, templ.Width(), templ.Height()),
+                tolerance);
+}
+
+SearchArea::SearchArea(const Image& haystack, Region region)
+    : region_(region), planes_(std::make_unique<const ChannelPlanes>(haystack, region)) {}
+
+SearchArea::~SearchArea() = default;
+
+std::optional<PixelPoint> SearchArea::Find(const Image& templ, int tolerance) const {
+  return Search(*planes_, region_, templ, 0, tolerance);
+}
+
+std::optional<PixelPoint> SearchArea::FindLenient(const Image& templ, int percent,
+                                                  int tolerance) const {
+  return Search(*planes_, region_, templ, Allowance(percent, templ.Width(), templ.Height()),
                 tolerance);
 }
 

@@ -171,7 +171,8 @@ TEST(FindImage, FlatTemplateMatchesUpToToleranceAndAllowanceEdges) {
 }
 
 // Haystacks of a few flat colours with noise and templates cut from them, partly spoiled:
-// every search gives the position a pixel-by-pixel count gives.
+// every search, on the image or on the prepared area, gives the position a pixel-by-pixel
+// count gives.
 TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
   const Rgb flats[] = {{250, 250, 250}, {20, 120, 40}, {230, 180, 20}, {0, 0, 0}};
   std::uint32_t seed = 12345;
@@ -197,13 +198,19 @@ TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
       templ.Set(x, y, Rgb{Shifted(c.r, next(120) - 60), c.g, Shifted(c.b, next(40) - 20)});
     }
     const Region region{next(10) - 5, next(8) - 4, 30 + next(25), 20 + next(15)};
+    const SearchArea area(hay, region);  // one preparation for every search below
     for (const int tolerance : {0, 2, 35, 55})
       for (const int percent : {0, 10, 20, 50}) {
         const int allowance = static_cast<int>(static_cast<float>(percent) / 100.0f *
                                                static_cast<float>(w) * static_cast<float>(h));
-        EXPECT_EQ(FindImageLenient(hay, templ, region, percent, tolerance),
-                  NaiveSearch(hay, templ, region, allowance, tolerance))
+        const auto naive = NaiveSearch(hay, templ, region, allowance, tolerance);
+        EXPECT_EQ(FindImageLenient(hay, templ, region, percent, tolerance), naive)
             << round << " " << tolerance << " " << percent;
+        EXPECT_EQ(area.FindLenient(templ, percent, tolerance), naive)
+            << round << " " << tolerance << " " << percent;
+        if (percent == 0) {
+          EXPECT_EQ(area.Find(templ, tolerance), naive) << round;
+        }
       }
   }
 }
