@@ -157,7 +157,8 @@ class ColourBound {
     const int reach = std::max(tolerance, 0) + kGroupSpread;
     const auto width = static_cast<std::size_t>(area.width);
     near_.assign(groupCount_ * area.size + Planes::kPadding, 0);
-    columns_.assign(groupCount_ * width, 0);
+    columnStride_ = (width + 15) / 16 * 16;
+    columns_.assign(groupCount_ * columnStride_, 0);
     sums_.assign(groupCount_ * (width + 1), 0);
     for (std::size_t g = 0; g < groupCount_; ++g)
       MarkNear(groups_[g].colour, reach, near_.data() + g * area.size);
@@ -170,7 +171,7 @@ class ColourBound {
   void EnterRow(int cy, int h) {
     const auto width = static_cast<std::size_t>(area_.width);
     for (std::size_t g = 0; g < groupCount_; ++g) {
-      int* column = columns_.data() + g * width;
+      int* column = columns_.data() + g * columnStride_;
       const std::uint8_t* near = near_.data() + g * area_.size;
       if (cy == 0) {
         for (int y = 0; y < h; ++y) {
@@ -180,7 +181,7 @@ class ColourBound {
       } else {
         const std::uint8_t* leaving = near + static_cast<std::size_t>(cy - 1) * width;
         const std::uint8_t* entering = near + static_cast<std::size_t>(cy + h - 1) * width;
-        for (std::size_t x = 0; x < width; ++x) column[x] += entering[x] - leaving[x];
+        AddDifference(column, entering, leaving, width);
       }
       summed_[g] = false;
     }
@@ -195,7 +196,7 @@ class ColourBound {
     for (std::size_t g = 0; g < groupCount_; ++g) {
       int* sums = sums_.data() + g * (width + 1);
       if (!summed_[g]) {
-        const int* column = columns_.data() + g * width;
+        const int* column = columns_.data() + g * columnStride_;
         for (std::size_t x = 0; x < width; ++x) sums[x + 1] = sums[x] + column[x];
         summed_[g] = true;
       }
@@ -211,6 +212,33 @@ class ColourBound {
     Rgb colour;
     int pixels = 0;
   };
+
+  // column[x] += entering[x] - leaving[x] for x < width; may read up to 15 bytes past the
+  // rows and update the columns up to the next multiple of 16 (the stride).
+  static void AddDifference(int* column, const std::uint8_t* entering, const std::uint8_t* leaving,
+                            std::size_t width) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x < width; x += 16) {
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x));
+      const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(l, zero));
+      const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(l, zero));
+      // Sign extension of the 16-bit differences to 32 bits.
+      const __m128i change[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(low, low), 16),
+                                 _mm_srai_epi32(_mm_unpackhi_epi16(low, low), 16),
+                                 _mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16),
+                                 _mm_srai_epi32(_mm_unpackhi_epi16(high, high), 16)};
+      for (std::size_t q = 0; q < 4; ++q) {
+        auto* at = reinterpret_cast<__m128i*>(column + x + 4 * q);
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), change[q]));
+      }
+    }
+#else
+    for (; x < width; ++x) column[x] += entering[x] - leaving[x];
+#endif
+  }
 
   // Writes 1 for every area pixel within `reach` of `colour` in every channel, 0 for the
   // others; may write up to 15 bytes past the area's pixels.
@@ -288,8 +316,9 @@ class ColourBound {
   std::array<Group, kMaxGroups> groups_{};
   std::size_t groupCount_ = 0;
   std::vector<std::uint8_t> near_;  // per group: 1 where an area pixel is near its colour
-  std::vector<int> columns_;        // per group and column: near pixels in the row of windows
-  std::vector<int> sums_;           // per group: running sums of `columns_` along the row
+  std::size_t columnStride_ = 0;
+  std::vector<int> columns_;  // per group and column: near pixels in the row of windows
+  std::vector<int> sums_;     // per group: running sums of `columns_` along the row
   std::array<bool, kMaxGroups> summed_{};  // `sums_` is up to date for the current row
 };
 
