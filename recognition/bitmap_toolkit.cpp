@@ -187,12 +187,15 @@ class ColourBound {
     }
   }
 
-  // True when the window at candidate column `cx` of the current row, for a template of
-  // width `w`, holds too few near pixels for the template to differ in at most the allowance
-  // there. The groups are taken largest first and the first ones usually suffice.
-  bool Rejects(int cx, int w) {
+  // The number of candidates of the current row, from column `cx` on, that the bound
+  // rejects for a template of `w` x `h`: 0 when it does not reject the one at `cx`. A
+  // window that moves one column gains at most `h` near pixels per group, so a bound that
+  // exceeds the allowance by a margin rejects the next few candidates as well. The groups
+  // are taken largest first and the first ones usually suffice.
+  int RejectedRun(int cx, int w, int h) {
     const auto width = static_cast<std::size_t>(area_.width);
     int bound = 0;
+    int shortGroups = 0;  // groups with a shortfall
     for (std::size_t g = 0; g < groupCount_; ++g) {
       int* sums = sums_.data() + g * (width + 1);
       if (!summed_[g]) {
@@ -200,11 +203,13 @@ class ColourBound {
         for (std::size_t x = 0; x < width; ++x) sums[x + 1] = sums[x] + column[x];
         summed_[g] = true;
       }
-      const int window = sums[cx + w] - sums[cx];
-      bound += std::max(groups_[g].pixels - window, 0);
-      if (bound > allowance_) return true;
+      const int shortfall = groups_[g].pixels - (sums[cx + w] - sums[cx]);
+      if (shortfall <= 0) continue;
+      bound += shortfall;
+      ++shortGroups;
+      if (bound > allowance_) return 1 + (bound - allowance_ - 1) / (shortGroups * h);
     }
-    return false;
+    return 0;
   }
 
  private:
@@ -341,7 +346,12 @@ std::optional<PixelPoint> Search(const Planes& a, Region region, const Image& te
   for (int cy = 0; cy <= areaHeight - h; ++cy) {
     if (useBound) bound.EnterRow(cy, h);
     for (int cx = 0; cx <= areaWidth - w; ++cx) {
-      if (useBound && bound.Rejects(cx, w)) continue;
+      if (useBound) {
+        if (const int rejected = bound.RejectedRun(cx, w, h); rejected > 0) {
+          cx += rejected - 1;
+          continue;
+        }
+      }
       int differing = 0;
       for (int i = 0; i < h && differing <= allowance; ++i)
         differing +=
