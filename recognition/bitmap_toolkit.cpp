@@ -154,36 +154,31 @@ class ColourBound {
     for (std::size_t g = 0; g < groupCount_; ++g) grouped += groups_[g].pixels;
     if (grouped <= allowance) groupCount_ = 0;
     if (groupCount_ == 0) return;
-    const int reach = std::max(tolerance, 0) + kGroupSpread;
+    reach_ = std::max(tolerance, 0) + kGroupSpread;
     const auto width = static_cast<std::size_t>(area.width);
-    near_.assign(groupCount_ * area.size + Planes::kPadding, 0);
+    nearStride_ = area.size + Planes::kPadding;
+    near_.assign(groupCount_ * nearStride_, 0);
     columnStride_ = (width + 15) / 16 * 16;
     columns_.assign(groupCount_ * columnStride_, 0);
     sums_.assign(groupCount_ * (width + 1), 0);
-    for (std::size_t g = 0; g < groupCount_; ++g)
-      MarkNear(groups_[g].colour, reach, near_.data() + g * area.size);
   }
 
   bool Active() const { return groupCount_ > 0; }
 
   // Moves the row of windows to candidate row `cy` (0 first, then one row at a time) for a
-  // template of height `h`.
+  // template of height `h`. Only the groups in use so far follow; the others start at the
+  // row where they are first needed.
   void EnterRow(int cy, int h) {
+    row_ = cy;
+    height_ = h;
     const auto width = static_cast<std::size_t>(area_.width);
     for (std::size_t g = 0; g < groupCount_; ++g) {
-      int* column = columns_.data() + g * columnStride_;
-      const std::uint8_t* near = near_.data() + g * area_.size;
-      if (cy == 0) {
-        for (int y = 0; y < h; ++y) {
-          const std::uint8_t* row = near + static_cast<std::size_t>(y) * width;
-          for (std::size_t x = 0; x < width; ++x) column[x] += row[x];
-        }
-      } else {
-        const std::uint8_t* leaving = near + static_cast<std::size_t>(cy - 1) * width;
-        const std::uint8_t* entering = near + static_cast<std::size_t>(cy + h - 1) * width;
-        AddDifference(column, entering, leaving, width);
-      }
       summed_[g] = false;
+      if (!started_[g]) continue;
+      const std::uint8_t* near = near_.data() + g * nearStride_;
+      AddDifference(columns_.data() + g * columnStride_,
+                    near + static_cast<std::size_t>(cy + h - 1) * width,
+                    near + static_cast<std::size_t>(cy - 1) * width, width);
     }
   }
 
@@ -198,6 +193,7 @@ class ColourBound {
     int shortGroups = 0;  // groups with a shortfall
     for (std::size_t g = 0; g < groupCount_; ++g) {
       int* sums = sums_.data() + g * (width + 1);
+      if (!started_[g]) Start(g);
       if (!summed_[g]) {
         const int* column = columns_.data() + g * columnStride_;
         for (std::size_t x = 0; x < width; ++x) sums[x + 1] = sums[x] + column[x];
@@ -217,6 +213,20 @@ class ColourBound {
     Rgb colour;
     int pixels = 0;
   };
+
+  // Marks the area pixels near group `g`'s colour and counts them in the windows of the
+  // current row.
+  void Start(std::size_t g) {
+    const auto width = static_cast<std::size_t>(area_.width);
+    const std::uint8_t* near = near_.data() + g * nearStride_;
+    MarkNear(groups_[g].colour, reach_, near_.data() + g * nearStride_);
+    int* column = columns_.data() + g * columnStride_;
+    for (int y = row_; y < row_ + height_; ++y) {
+      const std::uint8_t* row = near + static_cast<std::size_t>(y) * width;
+      for (std::size_t x = 0; x < width; ++x) column[x] += row[x];
+    }
+    started_[g] = true;
+  }
 
   // column[x] += entering[x] - leaving[x] for x < width; may read up to 15 bytes past the
   // rows and update the columns up to the next multiple of 16 (the stride).
@@ -320,11 +330,16 @@ class ColourBound {
   int allowance_;
   std::array<Group, kMaxGroups> groups_{};
   std::size_t groupCount_ = 0;
+  int reach_ = 0;   // the largest channel distance of a near pixel
+  int row_ = 0;     // the current row of candidates
+  int height_ = 0;  // the template's height
+  std::size_t nearStride_ = 0;
   std::vector<std::uint8_t> near_;  // per group: 1 where an area pixel is near its colour
   std::size_t columnStride_ = 0;
   std::vector<int> columns_;  // per group and column: near pixels in the row of windows
   std::vector<int> sums_;     // per group: running sums of `columns_` along the row
-  std::array<bool, kMaxGroups> summed_{};  // `sums_` is up to date for the current row
+  std::array<bool, kMaxGroups> started_{};  // the group's marks and columns are in use
+  std::array<bool, kMaxGroups> summed_{};   // `sums_` is up to date for the current row
 };
 
 // The first candidate at which the template differs in no more than `allowance` pixels.
