@@ -415,8 +415,8 @@ std::optional<PixelPoint> GameScreen::SearchImages(std::span<const int> images, 
   for (const int image : images) {
     const Image* templ = images_.LoadReferenceBitmap(image);
     if (!templ) continue;
-    const auto hit = percent > 0 ? area.FindLenient(*templ, percent, tolerance)
-                                 : area.Find(*templ, tolerance);
+    const auto hit =
+        percent > 0 ? area.FindLenient(*templ, percent, tolerance) : area.Find(*templ, tolerance);
     if (hit) return hit;
   }
   return std::nullopt;
