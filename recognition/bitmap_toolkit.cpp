@@ -294,30 +294,37 @@ class ColourBound {
                     static_cast<std::size_t>(templ.Height()));
     for (int y = 0; y < templ.Height(); ++y)
       for (int x = 0; x < templ.Width(); ++x) colours.push_back(PackRgb(templ.At(x, y)));
-    std::vector<std::uint32_t> sorted = colours;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::pair<int, std::uint32_t>> frequency;  // (count, colour)
-    for (std::size_t i = 0; i < sorted.size();) {
+    std::sort(colours.begin(), colours.end());
+    // Each distinct colour with its number of pixels, which all join the same group.
+    struct Shade {
+      int pixels;
+      std::uint32_t colour;
+      bool taken;
+    };
+    std::vector<Shade> shades;
+    for (std::size_t i = 0; i < colours.size();) {
       std::size_t j = i;
-      while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
-      frequency.emplace_back(static_cast<int>(j - i), sorted[i]);
+      while (j < colours.size() && colours[j] == colours[i]) ++j;
+      shades.push_back(Shade{static_cast<int>(j - i), colours[i], false});
       i = j;
     }
-    std::sort(frequency.begin(), frequency.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<bool> taken(colours.size(), false);
-    for (const auto& entry : frequency) {
+    std::vector<std::size_t> byFrequency(shades.size());
+    for (std::size_t i = 0; i < shades.size(); ++i) byFrequency[i] = i;
+    std::stable_sort(
+        byFrequency.begin(), byFrequency.end(),
+        [&shades](std::size_t a, std::size_t b) { return shades[a].pixels > shades[b].pixels; });
+    for (const std::size_t candidate : byFrequency) {
       if (groupCount_ == kMaxGroups) break;
-      const Rgb centre = UnpackRgb(entry.second);
+      const Rgb centre = UnpackRgb(shades[candidate].colour);
       bool nearEarlier = false;
       for (std::size_t g = 0; g < groupCount_; ++g)
         nearEarlier = nearEarlier || ColourMatches(centre, groups_[g].colour, kGroupSpread);
       if (nearEarlier) continue;
       Group group{centre, 0};
-      for (std::size_t k = 0; k < colours.size(); ++k) {
-        if (!taken[k] && ColourMatches(UnpackRgb(colours[k]), centre, kGroupSpread)) {
-          taken[k] = true;
-          ++group.pixels;
+      for (Shade& shade : shades) {
+        if (!shade.taken && ColourMatches(UnpackRgb(shade.colour), centre, kGroupSpread)) {
+          shade.taken = true;
+          group.pixels += shade.pixels;
         }
       }
       groups_[groupCount_++] = group;
