@@ -51,26 +51,46 @@ int Allowance(int percent, int width, int height) {
   return static_cast<int>(pixels);
 }
 
-// An image as three planes of channel bytes, padded at the end so that a comparison may
-// read a whole block of 16 bytes past the last pixel.
-struct Planes {
+}  // namespace
+
+// An image, or a rectangle of one, as three planes of channel bytes, padded at the end so
+// that a comparison may read a whole block of 16 bytes past the last pixel.
+struct ChannelPlanes {
   static constexpr std::size_t kPadding = 16;
-  explicit Planes(const Image& image)
-      : size(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height())) {
-    for (auto& plane : channel) plane.assign(size + kPadding, 0);
-    std::size_t k = 0;
-    for (int y = 0; y < image.Height(); ++y) {
-      const std::uint8_t* p = image.Row(y);
-      for (int x = 0; x < image.Width(); ++x, p += Image::kBytesPerPixel, ++k) {
+  explicit ChannelPlanes(const Image& image)
+      : ChannelPlanes(image, Region{0, 0, image.Width() - 1, image.Height() - 1}) {}
+  // The inclusive rectangle `region` of `image`; pixels outside the image are
+  // `kOutsideColour`.
+  ChannelPlanes(const Image& image, Region region)
+      : width(std::max(region.InclusiveWidth(), 0)),
+        height(std::max(region.InclusiveHeight(), 0)),
+        size(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    const std::array<std::uint8_t, 3> outside = {kOutsideColour.r, kOutsideColour.g,
+                                                 kOutsideColour.b};
+    for (std::size_t c = 0; c < 3; ++c) channel[c].assign(size + kPadding, outside[c]);
+    if (size == 0) return;
+    const Clip clip = ClipInclusive(image, region);
+    if (clip.Empty()) return;
+    for (int y = clip.top; y < clip.bottom; ++y) {
+      const std::uint8_t* p = image.Row(y) + static_cast<std::ptrdiff_t>(clip.left) * 3;
+      std::size_t k = static_cast<std::size_t>(y - region.top) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(clip.left - region.left);
+      for (int x = clip.left; x < clip.right; ++x, p += Image::kBytesPerPixel, ++k) {
         channel[0][k] = p[0];
         channel[1][k] = p[1];
         channel[2][k] = p[2];
       }
     }
   }
+  int width;
+  int height;
   std::size_t size;
   std::array<std::vector<std::uint8_t>, 3> channel;
 };
+
+namespace {
+
+using Planes = ChannelPlanes;
 
 // The number of the `n` pixels starting at `t` (template) and `a` (area) that differ by more
 // than `tolerance` in some channel.
@@ -114,24 +134,246 @@ int CountDiffering(const Planes& tp, std::size_t t, const Planes& ap, std::size_
   return differing;
 }
 
+// A lower bound on the differing pixels of every candidate, from colour counts. The template's
+// pixels are put into groups around its most frequent colours: a pixel within `kGroupSpread`
+// of a group's colour can only match an area pixel within tolerance + `kGroupSpread` of that
+// colour. A candidate whose window holds fewer such area pixels than the group has template
+// pixels therefore differs in at least the shortfall, and the shortfalls of the groups add up
+// because no template pixel belongs to two groups.
+class ColourBound {
+ public:
+  static constexpr std::size_t kMaxGroups = 4;
+  static constexpr int kGroupSpread = 8;
+
+  // No groups (and no work) when even a window without any near pixel could not differ in
+  // more than `allowance` pixels.
+  ColourBound(const Image& templ, const Planes& area, int tolerance, int allowance)
+      : area_(area), allowance_(allowance) {
+    ChooseGroups(templ);
+    int grouped = 0;
+    for (std::size_t g = 0; g < groupCount_; ++g) grouped += groups_[g].pixels;
+    if (grouped <= allowance) groupCount_ = 0;
+    if (groupCount_ == 0) return;
+    reach_ = std::max(tolerance, 0) + kGroupSpread;
+    const auto width = static_cast<std::size_t>(area.width);
+    nearStride_ = area.size + Planes::kPadding;
+    near_.assign(groupCount_ * nearStride_, 0);
+    columnStride_ = (width + 15) / 16 * 16;
+    columns_.assign(groupCount_ * columnStride_, 0);
+    sums_.assign(groupCount_ * (width + 1), 0);
+  }
+
+  bool Active() const { return groupCount_ > 0; }
+
+  // Moves the row of windows to candidate row `cy` (0 first, then one row at a time) for a
+  // template of height `h`. Only the groups in use so far follow; the others start at the
+  // row where they are first needed.
+  void EnterRow(int cy, int h) {
+    row_ = cy;
+    height_ = h;
+    const auto width = static_cast<std::size_t>(area_.width);
+    for (std::size_t g = 0; g < groupCount_; ++g) {
+      summed_[g] = false;
+      if (!started_[g]) continue;
+      const std::uint8_t* near = near_.data() + g * nearStride_;
+      AddDifference(columns_.data() + g * columnStride_,
+                    near + static_cast<std::size_t>(cy + h - 1) * width,
+                    near + static_cast<std::size_t>(cy - 1) * width, width);
+    }
+  }
+
+  // The number of candidates of the current row, from column `cx` on, that the bound
+  // rejects for a template of `w` x `h`: 0 when it does not reject the one at `cx`. A
+  // window that moves one column gains at most `h` near pixels per group, so a bound that
+  // exceeds the allowance by a margin rejects the next few candidates as well. The groups
+  // are taken largest first and the first ones usually suffice.
+  int RejectedRun(int cx, int w, int h) {
+    const auto width = static_cast<std::size_t>(area_.width);
+    int bound = 0;
+    int shortGroups = 0;  // groups with a shortfall
+    for (std::size_t g = 0; g < groupCount_; ++g) {
+      int* sums = sums_.data() + g * (width + 1);
+      if (!started_[g]) Start(g);
+      if (!summed_[g]) {
+        const int* column = columns_.data() + g * columnStride_;
+        for (std::size_t x = 0; x < width; ++x) sums[x + 1] = sums[x] + column[x];
+        summed_[g] = true;
+      }
+      const int shortfall = groups_[g].pixels - (sums[cx + w] - sums[cx]);
+      if (shortfall <= 0) continue;
+      bound += shortfall;
+      ++shortGroups;
+      if (bound > allowance_) return 1 + (bound - allowance_ - 1) / (shortGroups * h);
+    }
+    return 0;
+  }
+
+ private:
+  struct Group {
+    Rgb colour;
+    int pixels = 0;
+  };
+
+  // Marks the area pixels near group `g`'s colour and counts them in the windows of the
+  // current row.
+  void Start(std::size_t g) {
+    const auto width = static_cast<std::size_t>(area_.width);
+    const std::uint8_t* near = near_.data() + g * nearStride_;
+    MarkNear(groups_[g].colour, reach_, near_.data() + g * nearStride_);
+    int* column = columns_.data() + g * columnStride_;
+    for (int y = row_; y < row_ + height_; ++y) {
+      const std::uint8_t* row = near + static_cast<std::size_t>(y) * width;
+      for (std::size_t x = 0; x < width; ++x) column[x] += row[x];
+    }
+    started_[g] = true;
+  }
+
+  // column[x] += entering[x] - leaving[x] for x < width; may read up to 15 bytes past the
+  // rows and update the columns up to the next multiple of 16 (the stride).
+  static void AddDifference(int* column, const std::uint8_t* entering, const std::uint8_t* leaving,
+                            std::size_t width) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x < width; x += 16) {
+      const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x));
+      const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(e, zero), _mm_unpacklo_epi8(l, zero));
+      const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(e, zero), _mm_unpackhi_epi8(l, zero));
+      // Sign extension of the 16-bit differences to 32 bits.
+      const __m128i change[4] = {_mm_srai_epi32(_mm_unpacklo_epi16(low, low), 16),
+                                 _mm_srai_epi32(_mm_unpackhi_epi16(low, low), 16),
+                                 _mm_srai_epi32(_mm_unpacklo_epi16(high, high), 16),
+                                 _mm_srai_epi32(_mm_unpackhi_epi16(high, high), 16)};
+      for (std::size_t q = 0; q < 4; ++q) {
+        auto* at = reinterpret_cast<__m128i*>(column + x + 4 * q);
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), change[q]));
+      }
+    }
+#else
+    for (; x < width; ++x) column[x] += entering[x] - leaving[x];
+#endif
+  }
+
+  // Writes 1 for every area pixel within `reach` of `colour` in every channel, 0 for the
+  // others; may write up to 15 bytes past the area's pixels.
+  void MarkNear(Rgb colour, int reach, std::uint8_t* out) const {
+    const std::array<std::uint8_t, 3> centre = {colour.r, colour.g, colour.b};
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(std::min(reach, 255)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    for (; k < area_.size; k += 16) {
+      __m128i beyond = zero;
+      for (std::size_t c = 0; c < 3; ++c) {
+        const __m128i q =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(area_.channel[c].data() + k));
+        const __m128i v = _mm_set1_epi8(static_cast<char>(centre[c]));
+        const __m128i distance = _mm_or_si128(_mm_subs_epu8(q, v), _mm_subs_epu8(v, q));
+        beyond = _mm_or_si128(beyond, _mm_subs_epu8(distance, limit));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                       _mm_and_si128(_mm_cmpeq_epi8(beyond, zero), one));
+    }
+#else
+    for (; k < area_.size; ++k) {
+      bool near = true;
+      for (std::size_t c = 0; c < 3; ++c)
+        near = near && std::abs(int{area_.channel[c][k]} - int{centre[c]}) <= reach;
+      out[k] = near ? 1 : 0;
+    }
+#endif
+  }
+
+  // The most frequent colours first, each taking the template pixels near it that no earlier
+  // group took; a colour near an earlier group's colour starts no group of its own.
+  void ChooseGroups(const Image& templ) {
+    std::vector<std::uint32_t> colours;
+    colours.reserve(static_cast<std::size_t>(templ.Width()) *
+                    static_cast<std::size_t>(templ.Height()));
+    for (int y = 0; y < templ.Height(); ++y)
+      for (int x = 0; x < templ.Width(); ++x) colours.push_back(PackRgb(templ.At(x, y)));
+    std::sort(colours.begin(), colours.end());
+    // Each distinct colour with its number of pixels, which all join the same group.
+    struct Shade {
+      int pixels;
+      std::uint32_t colour;
+      bool taken;
+    };
+    std::vector<Shade> shades;
+    for (std::size_t i = 0; i < colours.size();) {
+      std::size_t j = i;
+      while (j < colours.size() && colours[j] == colours[i]) ++j;
+      shades.push_back(Shade{static_cast<int>(j - i), colours[i], false});
+      i = j;
+    }
+    std::vector<std::size_t> byFrequency(shades.size());
+    for (std::size_t i = 0; i < shades.size(); ++i) byFrequency[i] = i;
+    std::stable_sort(
+        byFrequency.begin(), byFrequency.end(),
+        [&shades](std::size_t a, std::size_t b) { return shades[a].pixels > shades[b].pixels; });
+    for (const std::size_t candidate : byFrequency) {
+      if (groupCount_ == kMaxGroups) break;
+      const Rgb centre = UnpackRgb(shades[candidate].colour);
+      bool nearEarlier = false;
+      for (std::size_t g = 0; g < groupCount_; ++g)
+        nearEarlier = nearEarlier || ColourMatches(centre, groups_[g].colour, kGroupSpread);
+      if (nearEarlier) continue;
+      Group group{centre, 0};
+      for (Shade& shade : shades) {
+        if (!shade.taken && ColourMatches(UnpackRgb(shade.colour), centre, kGroupSpread)) {
+          shade.taken = true;
+          group.pixels += shade.pixels;
+        }
+      }
+      groups_[groupCount_++] = group;
+    }
+    std::sort(groups_.begin(), groups_.begin() + static_cast<std::ptrdiff_t>(groupCount_),
+              [](const Group& a, const Group& b) { return a.pixels > b.pixels; });
+  }
+
+  const Planes& area_;
+  int allowance_;
+  std::array<Group, kMaxGroups> groups_{};
+  std::size_t groupCount_ = 0;
+  int reach_ = 0;   // the largest channel distance of a near pixel
+  int row_ = 0;     // the current row of candidates
+  int height_ = 0;  // the template's height
+  std::size_t nearStride_ = 0;
+  std::vector<std::uint8_t> near_;  // per group: 1 where an area pixel is near its colour
+  std::size_t columnStride_ = 0;
+  std::vector<int> columns_;  // per group and column: near pixels in the row of windows
+  std::vector<int> sums_;     // per group: running sums of `columns_` along the row
+  std::array<bool, kMaxGroups> started_{};  // the group's marks and columns are in use
+  std::array<bool, kMaxGroups> summed_{};   // `sums_` is up to date for the current row
+};
+
 // The first candidate at which the template differs in no more than `allowance` pixels.
-// Differing pixels are counted 16 at a time; a candidate is rejected as soon as the count
-// exceeds the allowance, which gives the same result as counting pixel by pixel.
-std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
-                                 int allowance, int tolerance) {
-  if (templ.Empty()) return std::nullopt;
-  const Image area = CropBitmap(haystack, region);
+// Candidates the colour bound proves to differ in more are skipped; the others are compared
+// 16 pixels at a time and rejected as soon as the count exceeds the allowance, which gives
+// the same result as counting pixel by pixel.
+std::optional<PixelPoint> Search(const Planes& a, Region region, const Image& templ, int allowance,
+                                 int tolerance) {
   const int w = templ.Width();
   const int h = templ.Height();
-  const int areaWidth = area.Width();
-  const int areaHeight = area.Height();
-  if (w > areaWidth || h > areaHeight) return std::nullopt;
+  const int areaWidth = a.width;
+  const int areaHeight = a.height;
+  if (templ.Empty() || w > areaWidth || h > areaHeight) return std::nullopt;
   const Planes t(templ);
-  const Planes a(area);
+  ColourBound bound(templ, a, tolerance, allowance);
+  const bool useBound = bound.Active();
   const auto stride = static_cast<std::size_t>(areaWidth);
   const auto tw = static_cast<std::size_t>(w);
   for (int cy = 0; cy <= areaHeight - h; ++cy) {
+    if (useBound) bound.EnterRow(cy, h);
     for (int cx = 0; cx <= areaWidth - w; ++cx) {
+      if (useBound) {
+        if (const int rejected = bound.RejectedRun(cx, w, h); rejected > 0) {
+          cx += rejected - 1;
+          continue;
+        }
+      }
       int differing = 0;
       for (int i = 0; i < h && differing <= allowance; ++i)
         differing +=
@@ -144,6 +386,15 @@ std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Regi
     }
   }
   return std::nullopt;
+}
+
+// As above on the rectangle `region` of `haystack`, prepared only when the template fits.
+std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
+                                 int allowance, int tolerance) {
+  if (templ.Empty() || templ.Width() > region.InclusiveWidth() ||
+      templ.Height() > region.InclusiveHeight())
+    return std::nullopt;
+  return Search(Planes(haystack, region), region, templ, allowance, tolerance);
 }
 
 }  // namespace
@@ -178,6 +429,21 @@ std::optional<PixelPoint> FindImage(const Image& haystack, const Image& templ, R
 std::optional<PixelPoint> FindImageLenient(const Image& haystack, const Image& templ, Region region,
                                            int percent, int tolerance) {
   return Search(haystack, templ, region, Allowance(percent, templ.Width(), templ.Height()),
+                tolerance);
+}
+
+SearchArea::SearchArea(const Image& haystack, Region region)
+    : region_(region), planes_(std::make_unique<const ChannelPlanes>(haystack, region)) {}
+
+SearchArea::~SearchArea() = default;
+
+std::optional<PixelPoint> SearchArea::Find(const Image& templ, int tolerance) const {
+  return Search(*planes_, region_, templ, 0, tolerance);
+}
+
+std::optional<PixelPoint> SearchArea::FindLenient(const Image& templ, int percent,
+                                                  int tolerance) const {
+  return Search(*planes_, region_, templ, Allowance(percent, templ.Width(), templ.Height()),
                 tolerance);
 }
 

@@ -6,6 +6,7 @@
 // Every function works on 24-bit `Image`s and never reads outside one: parts of a rectangle
 // that lie outside the image read as `kOutsideColour`, which no recogniser looks for.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,26 @@ std::optional<PixelPoint> FindImage(const Image& haystack, const Image& templ, R
 // template's pixels differ (the allowance is computed in single precision and truncated).
 std::optional<PixelPoint> FindImageLenient(const Image& haystack, const Image& templ, Region region,
                                            int percent, int tolerance);
+
+struct ChannelPlanes;
+
+// A rectangle of an image made ready for several searches: each search gives what
+// `FindImage` or `FindImageLenient` gives on the same image and rectangle, without preparing
+// the rectangle again. The image may change or go away afterwards.
+class SearchArea {
+ public:
+  SearchArea(const Image& haystack, Region region);
+  ~SearchArea();
+  SearchArea(const SearchArea&) = delete;
+  SearchArea& operator=(const SearchArea&) = delete;
+
+  std::optional<PixelPoint> Find(const Image& templ, int tolerance) const;
+  std::optional<PixelPoint> FindLenient(const Image& templ, int percent, int tolerance) const;
+
+ private:
+  Region region_;
+  std::unique_ptr<const ChannelPlanes> planes_;
+};
 
 // True when `reference` lies at (x, y) of `capture` with exactly the same colours. A
 // reference that reaches outside the capture, or an empty one, is not there.

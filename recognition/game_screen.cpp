@@ -411,9 +411,12 @@ bool GameScreen::ImageAtPosition(int resource, const Image& capture, int x, int 
 
 std::optional<PixelPoint> GameScreen::SearchImages(std::span<const int> images, Region rect,
                                                    int percent, int tolerance) const {
+  const SearchArea area(windowCapture_, rect);
   for (const int image : images) {
-    const auto hit = percent > 0 ? FindImageLenient(image, rect, percent, tolerance)
-                                 : FindImage(image, rect, tolerance);
+    const Image* templ = images_.LoadReferenceBitmap(image);
+    if (!templ) continue;
+    const auto hit =
+        percent > 0 ? area.FindLenient(*templ, percent, tolerance) : area.Find(*templ, tolerance);
     if (hit) return hit;
   }
   return std::nullopt;

@@ -3,7 +3,6 @@
 // confirmation of the anchor, the classification of the screen and the reading of every card.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 
@@ -85,11 +84,6 @@ BENCHMARK(ScreenRead)->Unit(benchmark::kMillisecond);
 }  // namespace brovik
 
 int main(int argc, char** argv) {
-  // The simulated display allocates fresh window-sized images at every capture; keep freed
-  // memory in the heap so that the figure is not dominated by the page faults of those
-  // allocations (a real display hands over one buffer per capture).
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

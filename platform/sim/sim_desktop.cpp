@@ -72,6 +72,43 @@ constexpr bool IsValidDepth(int bitsPerPixel) {
   return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
 }
 
+// Fills [left, right) x [top, bottom) of `image`, which the caller keeps inside it: the first
+// row pixel by pixel, every other row as a copy of the first.
+void FillInside(Image& image, const Rect& r, Rgb c) {
+  if (r.Empty()) return;
+  std::uint8_t* first =
+      image.Row(r.top) + static_cast<std::ptrdiff_t>(r.left) * Image::kBytesPerPixel;
+  const auto bytes = static_cast<std::size_t>(r.Width()) * Image::kBytesPerPixel;
+  for (std::size_t i = 0; i < bytes; i += Image::kBytesPerPixel) {
+    first[i] = c.r;
+    first[i + 1] = c.g;
+    first[i + 2] = c.b;
+  }
+  for (int y = r.top + 1; y < r.bottom; ++y)
+    std::copy_n(first, bytes,
+                image.Row(y) + static_cast<std::ptrdiff_t>(r.left) * Image::kBytesPerPixel);
+}
+
+// Copies the part [part.left, part.right) x [part.top, part.bottom) of `src` (clipped to `src`)
+// with its top-left corner at (x, y) of `dst`, clipped to `dst`.
+void BlitPart(Image& dst, const Image& src, const Rect& part, int x, int y) {
+  const int srcLeft = std::max(part.left, 0);
+  const int srcTop = std::max(part.top, 0);
+  const int srcRight = std::min(part.right, src.Width());
+  const int srcBottom = std::min(part.bottom, src.Height());
+  if (srcLeft >= srcRight || srcTop >= srcBottom) return;
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  const int right = std::min(x + srcRight - srcLeft, dst.Width());
+  const int bottom = std::min(y + srcBottom - srcTop, dst.Height());
+  if (left >= right || top >= bottom) return;
+  const auto bytes = static_cast<std::size_t>(right - left) * Image::kBytesPerPixel;
+  for (int row = top; row < bottom; ++row)
+    std::copy_n(src.Row(srcTop + row - y) +
+                    static_cast<std::ptrdiff_t>(srcLeft + left - x) * Image::kBytesPerPixel,
+                bytes, dst.Row(row) + static_cast<std::ptrdiff_t>(left) * Image::kBytesPerPixel);
+}
+
 // SplitMix64 finaliser: spreads one 64-bit value over all bits.
 constexpr std::uint64_t Mix(std::uint64_t z) {
   z += 0x9E3779B97F4A7C15ull;
@@ -90,6 +127,8 @@ struct SimWindow {
   bool minimized = false;
   std::vector<WindowId> children;  // topmost first
   std::shared_ptr<WindowClient> client;
+  // The image the client paints into, kept between captures so that its memory is reused.
+  Image canvas;
 };
 
 struct Timer {
@@ -233,7 +272,13 @@ struct SimDesktop::State {
     if (!w || !Drawn(*w)) return;
     const Rect visible = clip.Intersect(w->rect);
     if (visible.Empty()) return;
-    Image canvas(w->rect.Width(), w->rect.Height(), w->colour);
+    // The window's own canvas, taken out while the client paints: the client may destroy
+    // the window.
+    Image canvas = std::move(w->canvas);
+    if (canvas.Width() == w->rect.Width() && canvas.Height() == w->rect.Height())
+      FillInside(canvas, Rect{0, 0, canvas.Width(), canvas.Height()}, w->colour);
+    else
+      canvas = Image(w->rect.Width(), w->rect.Height(), w->colour);
     if (w->client) {
       std::shared_ptr<WindowClient> client = w->client;
       client->Paint(canvas);
@@ -241,20 +286,35 @@ struct SimDesktop::State {
       if (!w) return;
     }
     const Rect part = visible.Offset(-w->rect.left, -w->rect.top);
-    out.Blit(canvas.Crop(part.left, part.top, part.right, part.bottom), visible.left - target.left,
-             visible.top - target.top);
+    BlitPart(out, canvas, part, visible.left - target.left, visible.top - target.top);
+    w->canvas = std::move(canvas);
     const std::vector<WindowId> children = w->children;
     for (auto it = children.rbegin(); it != children.rend(); ++it) Draw(*it, visible, target, out);
+  }
+
+  // The rectangle `r` of the screen without any window: the desktop colour, and the
+  // off-screen colour outside the screen. Kept for the last few rectangles captured, which
+  // come back turn after turn, so that a capture starts from a copy.
+  Image Background(const Rect& r) {
+    const Rect screen = ScreenRect();
+    for (const BackgroundEntry& e : backgrounds)
+      if (e.rect == r && e.screen == screen) return e.image;
+    Image image(r.Width(), r.Height(), kOffScreenColour);
+    const Rect onScreen = r.Intersect(screen);
+    if (!onScreen.Empty()) FillInside(image, onScreen.Offset(-r.left, -r.top), kDesktopColour);
+    if (backgrounds.size() < kKeptBackgrounds) backgrounds.emplace_back();
+    backgrounds[nextBackground] = BackgroundEntry{r, screen, image};
+    nextBackground = (nextBackground + 1) % kKeptBackgrounds;
+    return image;
   }
 
   std::optional<Image> Capture(const Rect& r) {
     if (r.Empty() || r.Width() > Screen::kMaxCaptureSide || r.Height() > Screen::kMaxCaptureSide)
       return std::nullopt;
-    Image out(r.Width(), r.Height(), kOffScreenColour);
+    Image out = Background(r);
     const Rect onScreen = r.Intersect(ScreenRect());
     if (onScreen.Empty()) return out;
     const Rect local = onScreen.Offset(-r.left, -r.top);
-    out.FillRect(local.left, local.top, local.right, local.bottom, kDesktopColour);
     const std::vector<WindowId> order = topLevel;
     for (auto it = order.rbegin(); it != order.rend(); ++it) Draw(*it, onScreen, r, out);
     if (options.bitsPerPixel < 24) {
@@ -601,6 +661,15 @@ struct SimDesktop::State {
 
   SimOptions options;
   mutable std::recursive_mutex mutex;
+
+  struct BackgroundEntry {
+    Rect rect;
+    Rect screen;
+    Image image;
+  };
+  static constexpr std::size_t kKeptBackgrounds = 4;
+  std::vector<BackgroundEntry> backgrounds;  // see Background()
+  std::size_t nextBackground = 0;
 
   std::map<std::uint64_t, SimWindow> windows;
   std::vector<WindowId> topLevel;  // topmost first

@@ -278,6 +278,35 @@ TEST(SimDisplay, DepthAndDpiAreSettable) {
   EXPECT_EQ(d.GetPlatform().screen.LogicalDpi(), 144);
 }
 
+// Captures of one rectangle, turn after turn as the assistant makes them, each show the
+// windows as they are at that moment.
+TEST(SimDisplay, RepeatedCapturesOfOneRectangleFollowTheWindows) {
+  SimDesktop d;
+  const Rect area{-5, 0, 40, 30};  // five columns off the screen's left edge
+  // The capture of `area` with a red window at each of `windows` (screen coordinates).
+  const auto expected = [&area](std::vector<Rect> windows) {
+    Image image(area.Width(), area.Height(), Rgb{0, 0, 0});
+    image.FillRect(-area.left, 0, area.Width(), area.Height(), kDesktopColour);
+    for (const Rect& r : windows)
+      image.FillRect(r.left - area.left, r.top - area.top, r.right - area.left, r.bottom - area.top,
+                     kRed);
+    return image;
+  };
+  const Screen& screen = d.GetPlatform().screen;
+  EXPECT_EQ(screen.Capture(area), expected({}));
+  EXPECT_EQ(screen.Capture(Rect{0, 0, 45, 30}), Image(45, 30, kDesktopColour)) << "same size";
+  const WindowId w = d.CreateWindow(Spec({0, 0, 10, 10}));
+  EXPECT_EQ(screen.Capture(area), expected({{0, 0, 10, 10}}));
+  EXPECT_EQ(screen.Capture(Rect{0, 0, 5, 5}), Image(5, 5, kRed)) << "another rectangle between";
+  ASSERT_TRUE(d.MoveWindow(w, {20, 10, 30, 25}));
+  EXPECT_EQ(screen.Capture(area), expected({{20, 10, 30, 25}}));
+  const WindowId second = d.CreateWindow(Spec({-3, 2, 4, 6}));
+  EXPECT_EQ(screen.Capture(area), expected({{20, 10, 30, 25}, {0, 2, 4, 6}}));
+  ASSERT_TRUE(d.DestroyWindow(w));
+  ASSERT_TRUE(d.DestroyWindow(second));
+  EXPECT_EQ(screen.Capture(area), expected({}));
+}
+
 // Run under the thread sanitizer this shows that the desktop serialises its users: a worker
 // thread sleeping and capturing while another thread clicks, sleeps and signals.
 TEST(SimThreads, AWorkerAndAUserInterfaceThreadShareTheDesktop) {

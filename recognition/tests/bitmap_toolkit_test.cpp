@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace brovik {
 namespace {
@@ -104,6 +106,113 @@ TEST(FindImage, RegionOffTheImageAndEmptyTemplateAreSafe) {
   EXPECT_FALSE(FindImage(hay, templ, {10, 10, 5, 5}, 2));
   EXPECT_FALSE(FindImage(hay, Image(), {0, 0, 19, 19}, 2));
   EXPECT_FALSE(FindImage(Image(), templ, {0, 0, 19, 19}, 2));
+}
+
+// The first position at which at most `allowance` pixels differ, counted pixel by pixel.
+std::optional<PixelPoint> NaiveSearch(const Image& hay, const Image& templ, Region region,
+                                      int allowance, int tolerance) {
+  const Image area = CropBitmap(hay, region);
+  for (int cy = 0; cy + templ.Height() <= area.Height(); ++cy)
+    for (int cx = 0; cx + templ.Width() <= area.Width(); ++cx) {
+      int differing = 0;
+      for (int y = 0; y < templ.Height(); ++y)
+        for (int x = 0; x < templ.Width(); ++x)
+          if (!ColourMatches(area.At(cx + x, cy + y), templ.At(x, y), tolerance)) ++differing;
+      if (differing <= allowance)
+        return PixelPoint{region.left + cx + templ.Width() / 2,
+                          region.top + cy + templ.Height() / 2};
+    }
+  return std::nullopt;
+}
+
+std::uint8_t Shifted(std::uint8_t c, int delta) {
+  return static_cast<std::uint8_t>(std::clamp(int{c} + delta, 0, 255));
+}
+
+// Flat button colours with their edges: the lenient search skips positions by counting colours
+// near the template's main colours, which must never skip a position that matches.
+TEST(FindImage, FlatTemplateMatchesUpToToleranceAndAllowanceEdges) {
+  constexpr Rgb kButton{230, 180, 20};
+  constexpr int kTolerance = 35;
+  Image templ(30, 10, kButton);
+  for (int x = 0; x < 30; x += 3) templ.Set(x, 4, Rgb{Shifted(kButton.r, -8), kButton.g, 28});
+  // Each template pixel moved by the whole tolerance, away from the button colour where it
+  // already differs from it.
+  Image shifted = templ;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const Rgb c = templ.At(x, y);
+      shifted.Set(x, y,
+                  Rgb{Shifted(c.r, c.r < kButton.r ? -kTolerance : kTolerance),
+                      Shifted(c.g, kTolerance), Shifted(c.b, c.b > kButton.b ? kTolerance : -1)});
+    }
+  struct Case {
+    int spoiled;  // pixels of the copy moved one step beyond the tolerance
+    int percent;
+    bool found;
+  };
+  // 10 % of 300 pixels allows 30.
+  const Case cases[] = {{0, 0, true}, {1, 0, false}, {30, 10, true}, {31, 10, false}};
+  for (const Case& c : cases) {
+    Image copy = shifted;
+    for (int i = 0; i < c.spoiled; ++i) {
+      Rgb p = copy.At(i % 30, i / 30);
+      p.g = Shifted(templ.At(i % 30, i / 30).g, -kTolerance - 1);
+      copy.Set(i % 30, i / 30, p);
+    }
+    Image hay(80, 40, Rgb{20, 120, 40});
+    hay.Blit(copy, 33, 17);
+    const auto hit = FindImageLenient(hay, templ, {0, 0, 79, 39}, c.percent, kTolerance);
+    EXPECT_EQ(hit.has_value(), c.found) << c.spoiled << " " << c.percent;
+    if (c.found && hit) {
+      EXPECT_EQ(*hit, (PixelPoint{48, 22}));
+    }
+  }
+}
+
+// Haystacks of a few flat colours with noise and templates cut from them, partly spoiled:
+// every search, on the image or on the prepared area, gives the position a pixel-by-pixel
+// count gives.
+TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
+  const Rgb flats[] = {{250, 250, 250}, {20, 120, 40}, {230, 180, 20}, {0, 0, 0}};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int round = 0; round < 40; ++round) {
+    Image hay(48, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const Rgb f = flats[((x / 6) + (y / 5) * 3 + round) % 4];
+        const int noise = next(3) == 0 ? next(80) - 40 : 0;
+        hay.Set(x, y, Rgb{Shifted(f.r, noise), Shifted(f.g, noise / 2), Shifted(f.b, -noise)});
+      }
+    const int w = 4 + next(14);
+    const int h = 3 + next(10);
+    Image templ = hay.Crop(next(48 - w), next(32 - h), 48, 32).Crop(0, 0, w, h);
+    for (int i = next(w * h / 3); i > 0; --i) {
+      const int x = next(w);
+      const int y = next(h);
+      const Rgb c = templ.At(x, y);
+      templ.Set(x, y, Rgb{Shifted(c.r, next(120) - 60), c.g, Shifted(c.b, next(40) - 20)});
+    }
+    const Region region{next(10) - 5, next(8) - 4, 30 + next(25), 20 + next(15)};
+    const SearchArea area(hay, region);  // one preparation for every search below
+    for (const int tolerance : {0, 2, 35, 55})
+      for (const int percent : {0, 10, 20, 50}) {
+        const int allowance = static_cast<int>(static_cast<float>(percent) / 100.0f *
+                                               static_cast<float>(w) * static_cast<float>(h));
+        const auto naive = NaiveSearch(hay, templ, region, allowance, tolerance);
+        EXPECT_EQ(FindImageLenient(hay, templ, region, percent, tolerance), naive)
+            << round << " " << tolerance << " " << percent;
+        EXPECT_EQ(area.FindLenient(templ, percent, tolerance), naive)
+            << round << " " << tolerance << " " << percent;
+        if (percent == 0) {
+          EXPECT_EQ(area.Find(templ, tolerance), naive) << round;
+        }
+      }
+  }
 }
 
 TEST(CropBitmap, KeepsRequestedSizeAndFillsOutside) {
