@@ -10,6 +10,9 @@ namespace brovik {
 inline constexpr int kRankFaceDown = 0;  // no card; in a column a face-down card
 inline constexpr int kRankClosed = 1;    // a closed card that the game opens when pressed
 inline constexpr int kRankAce = 2;
+inline constexpr int kRankTen = 11;
+inline constexpr int kRankJack = 12;
+inline constexpr int kRankQueen = 13;
 inline constexpr int kRankKing = 14;
 inline constexpr int kRankPlaceholder = 100;  // an open, empty free cell or a card to press
 

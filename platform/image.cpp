@@ -10,13 +10,17 @@ Image::Image(int width, int height, Rgb fill) {
   if (width <= 0 || height <= 0) return;
   width_ = width;
   height_ = height;
-  data_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-               kBytesPerPixel);
-  for (std::size_t i = 0; i < data_.size(); i += kBytesPerPixel) {
+  data_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kBytesPerPixel);
+  if (fill == Rgb{}) return;  // resize already zeroed the pixels
+  // Paint the first row, then copy it down.
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * kBytesPerPixel;
+  for (std::size_t i = 0; i < rowBytes; i += kBytesPerPixel) {
     data_[i] = fill.r;
     data_[i + 1] = fill.g;
     data_[i + 2] = fill.b;
   }
+  for (std::size_t at = rowBytes; at < data_.size(); at += rowBytes)
+    std::copy_n(data_.begin(), rowBytes, data_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void Image::FillRect(int left, int top, int right, int bottom, Rgb c) {
@@ -62,8 +66,8 @@ constexpr std::uint32_t kCompressionNone = 0;
 constexpr std::uint32_t kCompressionBitfields = 3;
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> b, std::size_t at) {
-  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-         (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+         (std::uint32_t{b[at + 3]} << 24);
 }
 std::uint16_t ReadU16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -106,8 +110,7 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes, std::string&
   const bool paletted = bitCount == 1 || bitCount == 4 || bitCount == 8;
   if (!paletted && bitCount != 24 && bitCount != 32)
     return Fail(error, "unsupported bit count " + std::to_string(bitCount));
-  if (compression != kCompressionNone &&
-      !(compression == kCompressionBitfields && bitCount == 32))
+  if (compression != kCompressionNone && !(compression == kCompressionBitfields && bitCount == 32))
     return Fail(error, "compressed images are not supported");
 
   // 32-bit bitfields must be the standard 8-bit channels in blue, green, red order.
@@ -125,7 +128,8 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes, std::string&
     const std::uint32_t entries = paletteUsed == 0 ? maxEntries : paletteUsed;
     if (entries > maxEntries) return Fail(error, "palette too large");
     const std::size_t paletteAt = kFileHeaderSize + headerSize;
-    if (paletteAt + std::size_t{entries} * 4 > bytes.size()) return Fail(error, "truncated palette");
+    if (paletteAt + std::size_t{entries} * 4 > bytes.size())
+      return Fail(error, "truncated palette");
     for (std::uint32_t i = 0; i < entries; ++i) {
       const std::size_t at = paletteAt + std::size_t{i} * 4;
       palette.push_back(Rgb{bytes[at + 2], bytes[at + 1], bytes[at]});
@@ -140,7 +144,8 @@ std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes, std::string&
   Image image(width, static_cast<int>(height));
   for (int y = 0; y < image.Height(); ++y) {
     const int fileRow = topDown ? y : image.Height() - 1 - y;
-    const std::uint8_t* row = bytes.data() + pixelOffset + stride * static_cast<std::size_t>(fileRow);
+    const std::uint8_t* row =
+        bytes.data() + pixelOffset + stride * static_cast<std::size_t>(fileRow);
     for (int x = 0; x < width; ++x) {
       if (paletted) {
         const std::size_t bit = static_cast<std::size_t>(x) * bitCount;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "model/card.h"
 #include "recognition/board_geometry.h"
 #include "recognition/covering_windows.h"
 
@@ -90,13 +91,6 @@ constexpr int kStripFaceMinLight = 10;
 constexpr Rgb kColumnFaceMark{199, 208, 215};
 constexpr Rgb kSlotFaceMark{146, 163, 176};
 constexpr Rgb kCellFaceMark{199, 208, 215};
-
-constexpr int kRankAce = 2;
-constexpr int kRankTen = 11;
-constexpr int kRankJack = 12;
-constexpr int kRankQueen = 13;
-constexpr int kRankKing = 14;
-constexpr int kRankFaceWithoutRank = 100;
 
 bool ContainsAnyOf(std::string_view text, std::span<const std::string_view> parts) {
   return std::any_of(parts.begin(), parts.end(),
@@ -539,7 +533,7 @@ RankReading GameScreen::ReadRank(Region rect, const ReaderSpec& spec, bool colum
   }
   if (text.empty()) {
     reading.rank = CountColour(spec.faceMark, rect, spec.faceMarkTolerance) > spec.faceMarkMinPixels
-                       ? kRankFaceWithoutRank
+                       ? kRankPlaceholder
                        : 0;
     return reading;
   }

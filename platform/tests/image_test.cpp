@@ -27,6 +27,14 @@ TEST(Image, ColourPackingPutsRedInTheLowByte) {
   EXPECT_EQ(UnpackRgb(0x00FF00), (Rgb{0, 255, 0}));
 }
 
+TEST(Image, FillReachesEveryPixel) {
+  const Image filled(3, 5, Rgb{7, 8, 9});
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 3; ++x) ASSERT_EQ(filled.At(x, y), (Rgb{7, 8, 9})) << x << "," << y;
+  EXPECT_EQ(Image(2, 2).At(1, 1), Rgb{});
+  EXPECT_TRUE(Image(-1, 4, Rgb{1, 1, 1}).Empty());
+}
+
 TEST(Image, CropAndBlitClipToTheImage) {
   Image img = Gradient(5, 4);
   Image part = img.Crop(-2, 1, 3, 10);  // clipped to [0,3) x [1,4)
