@@ -163,8 +163,7 @@ bool ParseGameLine(const std::string& key, const std::string& rest, GameState& g
   return false;
 }
 
-std::optional<GameState> ParseGame(const std::string& text, std::string& error) {
-  GameState g;
+bool ReadItemLines(const std::string& text, std::string& error, const ItemReader& item) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
@@ -177,11 +176,21 @@ std::optional<GameState> ParseGame(const std::string& text, std::string& error) 
     if (!(words >> key)) continue;
     std::string rest;
     std::getline(words, rest);
-    if (!ParseGameLine(key, rest, g, error)) {
+    if (!item(key, rest, error)) {
       error = "line " + std::to_string(number) + ": " + error;
-      return std::nullopt;
+      return false;
     }
   }
+  return true;
+}
+
+std::optional<GameState> ParseGame(const std::string& text, std::string& error) {
+  GameState g;
+  const bool read = ReadItemLines(
+      text, error, [&g](const std::string& key, const std::string& rest, std::string& itemError) {
+        return ParseGameLine(key, rest, g, itemError);
+      });
+  if (!read) return std::nullopt;
   for (int i = 0; i < kCellCount; ++i) {
     if (g.cells[i] && !g.CellOpen(i)) {
       error = "a card lies in a cell that has not been granted";

@@ -14,6 +14,7 @@
 //
 // Cards are a rank (A 2-9 T J Q K) and a suit (c d h s).
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,5 +30,15 @@ bool ParseGameLine(const std::string& key, const std::string& rest, GameState& s
                    std::string& error);
 
 std::optional<GameState> ParseGame(const std::string& text, std::string& error);
+
+// One item line: its first word and the rest of the line. Returns false with a message in
+// `error` when the item is refused.
+using ItemReader =
+    std::function<bool(const std::string& key, const std::string& rest, std::string& error)>;
+
+// Reads a text of item lines: '#' starts a comment and lines without words are skipped. Calls
+// `item` for each line in order and stops at the first it refuses, with `error` naming that
+// line. True when every line was taken.
+bool ReadItemLines(const std::string& text, std::string& error, const ItemReader& item);
 
 }  // namespace brovik::table

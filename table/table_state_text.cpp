@@ -63,22 +63,11 @@ std::string FormatTableState(const TableState& s) {
 std::optional<TableState> ParseTableState(const std::string& text, std::string& error) {
   TableState s;
   s.screen = Screen::kPlaying;
-  std::istringstream in(text);
-  std::string line;
-  int number = 0;
-  auto fail = [&](const std::string& message) {
-    error = "line " + std::to_string(number) + ": " + message;
-    return std::nullopt;
-  };
-  while (std::getline(in, line)) {
-    ++number;
-    const auto hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    std::istringstream words(line);
-    std::string key;
-    if (!(words >> key)) continue;
-    std::string rest;
-    std::getline(words, rest);
+  auto item = [&s](const std::string& key, const std::string& rest, std::string& itemError) {
+    auto fail = [&itemError](const std::string& message) {
+      itemError = message;
+      return false;
+    };
     std::istringstream restWords(rest);
     std::string a, b, extra;
     restWords >> a >> b >> extra;
@@ -130,10 +119,11 @@ std::optional<TableState> ParseTableState(const std::string& text, std::string& 
         return fail("pointer takes x y or none");
       }
     } else {
-      std::string gameError;
-      if (!ParseGameLine(key, rest, s.game, gameError)) return fail(gameError);
+      return ParseGameLine(key, rest, s.game, itemError);
     }
-  }
+    return true;
+  };
+  if (!ReadItemLines(text, error, item)) return std::nullopt;
   // The game items are checked as a whole by the game parser.
   std::string gameError;
   const auto game = ParseGame(FormatGame(s.game), gameError);
