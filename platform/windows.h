@@ -24,6 +24,27 @@ struct WindowId {
 
 inline constexpr WindowId kNoWindow{};
 
+// What a window is for, as the window manager is told (on X11 the first known entry of
+// _NET_WM_WINDOW_TYPE). Windows that say nothing are kNormal. Only kNormal and kDialog windows
+// are application windows that may show a game; the others are parts of the desktop (panels,
+// docks, the desktop itself) or short-lived helpers (menus, tooltips, notifications).
+enum class WindowType : std::uint8_t {
+  kNormal,
+  kDialog,
+  kUtility,
+  kToolbar,
+  kMenu,
+  kPopupMenu,
+  kDropdownMenu,
+  kCombo,
+  kSplash,
+  kDock,
+  kDesktop,
+  kTooltip,
+  kNotification,
+  kDragAndDrop,
+};
+
 // Every query accepts any handle: an unknown or destroyed window (or kNoWindow) gets the
 // answer documented with the query, never undefined behaviour.
 class Windows {
@@ -44,9 +65,17 @@ class Windows {
   // IsVisible stays true for it, so callers test both. Unknown windows: false.
   virtual bool IsMinimized(WindowId w) const = 0;
 
-  // The window's class name and title. Unknown windows: empty strings.
+  // The window's class as the program that made it names it. On X11 this is WM_CLASS, which
+  // has two parts: the class name ("Chromium", "firefox-esr", "Google-chrome") and the
+  // instance name ("chromium", "Navigator", "google-chrome"). Either may be empty; programs
+  // differ in which part names them recognisably, so a caller that looks for a program tests
+  // both. Unknown windows: empty strings.
   virtual std::string ClassName(WindowId w) const = 0;
+  virtual std::string InstanceName(WindowId w) const = 0;
+  // The window's title (UTF-8). Unknown windows: empty.
   virtual std::string Title(WindowId w) const = 0;
+  // What the window is for. Unknown windows: kNormal.
+  virtual WindowType Type(WindowId w) const = 0;
 
   // The outer rectangle (frame included) in screen pixels. Unknown windows: nullopt. A
   // minimised window keeps reporting the rectangle it has when restored.

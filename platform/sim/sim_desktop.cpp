@@ -119,7 +119,9 @@ constexpr std::uint64_t Mix(std::uint64_t z) {
 
 struct SimWindow {
   std::string className;
+  std::string instanceName;
   std::string title;
+  WindowType type = WindowType::kNormal;
   Rect rect;
   WindowId parent;
   Rgb colour;
@@ -497,10 +499,20 @@ struct SimDesktop::State {
       const SimWindow* win = s_.Find(w);
       return win ? win->className : std::string();
     }
+    std::string InstanceName(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      return win ? win->instanceName : std::string();
+    }
     std::string Title(WindowId w) const override {
       std::lock_guard lock(s_.mutex);
       const SimWindow* win = s_.Find(w);
       return win ? win->title : std::string();
+    }
+    WindowType Type(WindowId w) const override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      return win ? win->type : WindowType::kNormal;
     }
     std::optional<Rect> WindowRect(WindowId w) const override {
       std::lock_guard lock(s_.mutex);
@@ -716,7 +728,9 @@ WindowId SimDesktop::CreateWindow(const WindowSpec& spec, std::shared_ptr<Window
   const WindowId id{s.nextWindowId++};
   SimWindow w;
   w.className = spec.className;
+  w.instanceName = spec.instanceName;
   w.title = spec.title;
+  w.type = spec.type;
   w.rect = spec.rect;
   w.parent = spec.parent;
   w.colour = spec.colour;

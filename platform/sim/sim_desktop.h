@@ -107,6 +107,8 @@ class WindowClient {
 struct WindowSpec {
   std::string className = {};
   std::string title = {};
+  std::string instanceName = {};
+  WindowType type = WindowType::kNormal;
   Rect rect = {};               // outer rectangle in screen pixels
   WindowId parent = kNoWindow;  // kNoWindow for a top-level window
   Rgb colour{192, 192, 192};    // the canvas colour before the client paints

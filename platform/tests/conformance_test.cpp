@@ -144,6 +144,20 @@ TEST_P(Conformance, WindowAtFindsTheDeepestVisibleWindow) {
   EXPECT_EQ(Win().Title(page), "Game");
 }
 
+TEST_P(Conformance, ClassPartsAndTypeAsTheProgramSetThem) {
+  TestWindowSpec browser{"Chromium", "Game - Chromium", {100, 100, 700, 600}, kNoWindow, kRed};
+  browser.instanceName = "chromium";
+  TestWindowSpec panel{"Panel", "panel", {0, 0, 800, 30}, kNoWindow, kBlue};
+  panel.type = WindowType::kDock;
+  const WindowId b = harness_->CreateTestWindow(browser);
+  const WindowId d = harness_->CreateTestWindow(panel);
+  ours_.insert(ours_.end(), {b, d});
+  EXPECT_EQ(Win().ClassName(b), "Chromium");
+  EXPECT_EQ(Win().InstanceName(b), "chromium");
+  EXPECT_EQ(Win().Type(b), WindowType::kNormal);
+  EXPECT_EQ(Win().Type(d), WindowType::kDock);
+}
+
 TEST_P(Conformance, ResizeKeepsPositionAndStacking) {
   const WindowId a = Make({40, 50, 240, 250}, kRed);
   const WindowId b = Make({60, 70, 260, 270}, kGreen);
@@ -166,7 +180,9 @@ TEST_P(Conformance, UnknownHandlesGetDefinedAnswers) {
     EXPECT_FALSE(Win().IsVisible(w));
     EXPECT_FALSE(Win().IsMinimized(w));
     EXPECT_EQ(Win().ClassName(w), "");
+    EXPECT_EQ(Win().InstanceName(w), "");
     EXPECT_EQ(Win().Title(w), "");
+    EXPECT_EQ(Win().Type(w), WindowType::kNormal);
     EXPECT_EQ(Win().WindowRect(w), std::nullopt);
     EXPECT_EQ(Win().Parent(w), kNoWindow);
     EXPECT_TRUE(Win().Descendants(w).empty());

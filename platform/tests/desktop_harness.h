@@ -22,6 +22,8 @@ struct TestWindowSpec {
   Rect rect = {};               // outer rectangle in SCREEN pixels, also for child windows
   WindowId parent = kNoWindow;  // kNoWindow for a top-level window
   Rgb colour = {};              // the window shows this colour only
+  std::string instanceName = {};
+  WindowType type = WindowType::kNormal;
 };
 
 class DesktopHarness {

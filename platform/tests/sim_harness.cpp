@@ -28,6 +28,8 @@ class SimHarness final : public DesktopHarness {
     w.rect = spec.rect;
     w.parent = spec.parent;
     w.colour = spec.colour;
+    w.instanceName = spec.instanceName;
+    w.type = spec.type;
     const WindowId id = desktop_.CreateWindow(w, client);
     clients_[id] = client;
     return id;
