@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
 
@@ -19,6 +20,7 @@ struct Platform {
   Screen& screen;
   Input& input;
   Clock& clock;
+  RandomSource& random;
 };
 
 }  // namespace brovik

@@ -109,13 +109,6 @@ void BlitPart(Image& dst, const Image& src, const Rect& part, int x, int y) {
                 bytes, dst.Row(row) + static_cast<std::ptrdiff_t>(left) * Image::kBytesPerPixel);
 }
 
-// SplitMix64 finaliser: spreads one 64-bit value over all bits.
-constexpr std::uint64_t Mix(std::uint64_t z) {
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 struct SimWindow {
   std::string className;
@@ -157,7 +150,8 @@ struct SimDesktop::State {
         screenApi(*this),
         inputApi(*this),
         clockApi(*this),
-        platformParts{windowsApi, screenApi, inputApi, clockApi} {
+        randomApi(o.seed),
+        platformParts{windowsApi, screenApi, inputApi, clockApi, randomApi} {
     options.width = std::max(options.width, 1);
     options.height = std::max(options.height, 1);
     if (!IsValidDepth(options.bitsPerPixel)) options.bitsPerPixel = 32;
@@ -705,6 +699,16 @@ struct SimDesktop::State {
   SimScreen screenApi;
   SimInput inputApi;
   SimClock clockApi;
+  // Seeds derived from the run's seed (see SimDesktop::SubSeed).
+  class SimRandom final : public RandomSource {
+   public:
+    explicit SimRandom(std::uint64_t runSeed) : runSeed_(runSeed) {}
+    std::uint64_t Seed(std::string_view purpose) override { return DeriveSeed(runSeed_, purpose); }
+
+   private:
+    std::uint64_t runSeed_;
+  };
+  SimRandom randomApi;
   Platform platformParts;
 };
 
@@ -880,13 +884,7 @@ std::uint64_t SimDesktop::Seed() const {
 }
 
 std::uint64_t SimDesktop::SubSeed(std::string_view purpose) const {
-  // FNV-1a over the purpose, mixed with the run's seed.
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  for (char c : purpose) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001B3ull;
-  }
-  return Mix(state_->options.seed ^ Mix(h));
+  return DeriveSeed(state_->options.seed, purpose);
 }
 
 }  // namespace brovik::sim

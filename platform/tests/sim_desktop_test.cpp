@@ -122,6 +122,8 @@ TEST(SimTime, SubSeedsFollowFromTheOneSeed) {
   EXPECT_NE(a.SubSeed("table deals"), a.SubSeed("input jitter"));
   EXPECT_NE(a.SubSeed("table deals"), c.SubSeed("table deals"));
   EXPECT_EQ(c.Seed(), 43u);
+  // The engine's random source is the same derivation.
+  EXPECT_EQ(a.GetPlatform().random.Seed("input jitter"), b.SubSeed("input jitter"));
 }
 
 TEST(SimInput, SynthesisedInputIsRecordedWithItsVirtualTime) {
