@@ -109,7 +109,6 @@ void BlitPart(Image& dst, const Image& src, const Rect& part, int x, int y) {
                 bytes, dst.Row(row) + static_cast<std::ptrdiff_t>(left) * Image::kBytesPerPixel);
 }
 
-
 struct SimWindow {
   std::string className;
   std::string instanceName;
