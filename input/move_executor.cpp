@@ -22,11 +22,11 @@ bool IsColumnPile(int pile) {
 
 }  // namespace
 
-MoveExecutor::MoveExecutor(Board& board, MouseInput& mouse, const GameScreen& screen)
-    : board_(board), mouse_(mouse), screen_(screen) {}
+MoveExecutor::MoveExecutor(Board& board, MouseInput& mouse, const ScreenReader& reader)
+    : board_(board), mouse_(mouse), reader_(reader) {}
 
 Point MoveExecutor::AnchorOffset(Point offset) const {
-  const PixelPoint anchor = screen_.GetAnchor();
+  const Point anchor = reader_.Anchor();
   return {anchor.x + offset.x, anchor.y + offset.y};
 }
 
@@ -38,7 +38,7 @@ std::optional<Point> MoveExecutor::SourcePoint(int s, int i) const {
   if (!IsColumnPile(s)) return std::nullopt;
   const CardSet& column = board_.columns[static_cast<std::size_t>(s)];
   if (column.Empty()) {
-    const PixelPoint origin = screen_.BoardOrigin();
+    const Point origin = reader_.BoardOrigin();
     return Point{origin.x + kColumnPitch * s, origin.y + kEmptySourceBelowOrigin};
   }
   if (i < 0 || i >= column.GetCount()) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<Point> MoveExecutor::DestinationPoint(int d) const {
   if (!IsColumnPile(d)) return std::nullopt;
   const CardSet& column = board_.columns[static_cast<std::size_t>(d)];
   if (column.Empty()) {
-    const PixelPoint origin = screen_.BoardOrigin();
+    const Point origin = reader_.BoardOrigin();
     return Point{origin.x + kColumnPitch * d, origin.y + kEmptyTargetBelowOrigin};
   }
   return Point{column.Top().x, column.Top().y + kGrabBelowCard};
@@ -123,18 +123,16 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
 }
 
 void MoveExecutor::ClickGamePoint(Point p) {
-  ClickGamePoint(board_.gameWindow, PixelPoint{p.x, p.y});
+  ClickGamePoint(board_.gameWindow, p);
 }
 
-void MoveExecutor::ClickGamePoint(WindowId window, PixelPoint point) {
+void MoveExecutor::ClickGamePoint(WindowId window, Point point) {
   if (board_.autoPlay == 0 || mouse_.IsMouseButtonDown()) return;
-  mouse_.ClickAt(window, {point.x, point.y}, ButtonCode::kPrimary, true, false,
-                 pacing::kGameButton);
+  mouse_.ClickAt(window, point, ButtonCode::kPrimary, true, false, pacing::kGameButton);
 }
 
-void MoveExecutor::ClickInRect(WindowId window, Region rect) {
-  mouse_.ClickInRect(window, Rect{rect.left, rect.top, rect.right, rect.bottom},
-                     ButtonCode::kPrimary, true, pacing::kImageButton);
+void MoveExecutor::ClickInRect(WindowId window, const Rect& rect) {
+  mouse_.ClickInRect(window, rect, ButtonCode::kPrimary, true, pacing::kImageButton);
 }
 
 void MoveExecutor::UndoMoves() {

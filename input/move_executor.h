@@ -10,7 +10,8 @@
 
 #include "input/mouse_input.h"
 #include "model/board.h"
-#include "recognition/game_screen.h"
+#include "recognition/game_clicker.h"
+#include "recognition/screen_reader.h"
 
 namespace brovik {
 
@@ -53,7 +54,9 @@ struct ExecutionCounts {
 
 class MoveExecutor final : public GameClicker {
  public:
-  MoveExecutor(Board& board, MouseInput& mouse, const GameScreen& screen);
+  // `reader` tells where the game is; it may be constructed after the executor (it takes the
+  // executor as its clicker) but must exist before the executor is used.
+  MoveExecutor(Board& board, MouseInput& mouse, const ScreenReader& reader);
 
   // Moves the cards from index i of pile s to pile d (s == d: a press on that card). True
   // when the move was executed or shown as a hint; false when nothing was done: the user holds
@@ -70,8 +73,8 @@ class MoveExecutor final : public GameClicker {
   void PressStockSlot(int n);
 
   // The clicking interface of the screen recogniser.
-  void ClickInRect(WindowId window, Region rect) override;
-  void ClickGamePoint(WindowId window, PixelPoint point) override;
+  void ClickInRect(WindowId window, const Rect& rect) override;
+  void ClickGamePoint(WindowId window, Point point) override;
 
   const ExecutionCounts& Counts() const { return counts_; }
 
@@ -85,7 +88,7 @@ class MoveExecutor final : public GameClicker {
 
   Board& board_;
   MouseInput& mouse_;
-  const GameScreen& screen_;
+  const ScreenReader& reader_;
   ExecutionCounts counts_;
 };
 

@@ -5,13 +5,12 @@ namespace brovik {
 Engine::Engine(Platform& platform, const ReferenceImages& images,
                std::span<const std::int32_t> glyphTable)
     : platform_(platform),
-      reader_(platform, images, glyphTable),
       mouse_(platform, board_.stopRequest),
-      executor_(board_, mouse_, reader_.Screen()),
+      executor_(board_, mouse_, reader_),
+      reader_(platform, images, glyphTable, executor_),
       turns_(board_, reader_, executor_, mouse_),
       worker_(board_, turns_, reader_, platform.clock) {
   board_.stopRequest.SetWakeEvent(platform.clock.CreateEvent());
-  reader_.Screen().SetClicker(&executor_);
 }
 
 Engine::~Engine() {

@@ -45,9 +45,9 @@ class Engine {
  private:
   Platform& platform_;
   Board board_;
-  ScreenReader reader_;
   MouseInput mouse_;
-  MoveExecutor executor_;
+  MoveExecutor executor_;  // the reader's clicker
+  ScreenReader reader_;
   TurnController turns_;
   PlayWorker worker_;
 };

@@ -44,11 +44,10 @@ class MoveExecutorTest : public ::testing::Test {
  protected:
   MoveExecutorTest()
       : desk_(kPosition),
-        reader_(desk_.GetPlatform(), testing::BuiltInImages(), EmbeddedGlyphTable()),
         mouse_(desk_.GetPlatform(), board_.stopRequest),
-        executor_(board_, mouse_, reader_.Screen()) {
+        executor_(board_, mouse_, reader_),
+        reader_(desk_.GetPlatform(), testing::BuiltInImages(), EmbeddedGlyphTable(), executor_) {
     board_.stopRequest.SetWakeEvent(desk_.GetPlatform().clock.CreateEvent());
-    reader_.Screen().SetClicker(&executor_);
     board_.playFlag = true;
     board_.viewHeight = 300;
     Read();
@@ -75,9 +74,9 @@ class MoveExecutorTest : public ::testing::Test {
 
   TableDesk desk_;
   Board board_;
-  ScreenReader reader_;
   MouseInput mouse_;
   MoveExecutor executor_;
+  ScreenReader reader_;
   Tick start_ = 0;
 };
 
