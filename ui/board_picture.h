@@ -4,6 +4,7 @@
 
 #include "model/card.h"
 #include "model/card_set.h"
+#include "model/notation.h"
 
 namespace brovik::ui {
 
@@ -30,5 +31,16 @@ struct BoardPicture {
 
   friend bool operator==(const BoardPicture&, const BoardPicture&) = default;
 };
+
+// A shown board with the cards of `layout`, no Undo box and no hint.
+inline BoardPicture ShownPicture(const BoardLayout& layout) {
+  BoardPicture picture;
+  picture.boardShown = true;
+  picture.columnCount = layout.columnCount;
+  picture.columns = layout.columns;
+  picture.cells = layout.cells;
+  picture.stockSlots = layout.stockSlots;
+  return picture;
+}
 
 }  // namespace brovik::ui

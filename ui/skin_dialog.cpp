@@ -22,7 +22,7 @@ constexpr QColor kStatisticsColour{0, 0, 0};
 // board view and the buttons.
 class SkinDialog::Area : public QWidget {
  public:
-  Area(SkinDialog& owner) : QWidget(&owner), owner_(owner) {
+  explicit Area(SkinDialog& owner) : QWidget(&owner), owner_(owner) {
     // The skin covers every pixel: no erasing, so frequent repaints do not flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -45,14 +45,9 @@ BoardPicture SamplePicture() {
   if (!ParseBoard(kSampleBoard, layout, error)) {
     std::fprintf(stderr, "brovik-ui-preview: sample board: %s\n", error.c_str());
   }
-  BoardPicture picture;
-  picture.boardShown = true;
+  BoardPicture picture = ShownPicture(layout);
   picture.areaLocated = true;
   picture.showHint = true;
-  picture.columns = layout.columns;
-  picture.columnCount = layout.columnCount;
-  picture.cells = layout.cells;
-  picture.stockSlots = layout.stockSlots;
   const CardSet& target = layout.columns[kHintTarget];
   picture.source = {kFirstColumnOrigin.x() + kHintColumn * kColumnPitch,
                     CardTop(layout.columns[kHintColumn], kHintCard)};

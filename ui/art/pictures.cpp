@@ -320,6 +320,12 @@ constexpr QColor kCaptionDisabledLight{214, 219, 222};
 constexpr qreal kButtonRadius = 5;
 constexpr int kCaptionPixelSize = 11;
 constexpr int kPressedDarker = 118;  // QColor::darker factor of a pressed button
+constexpr QColor kPressedShadow{0, 0, 0, 60};
+constexpr QColor kGloss{255, 255, 255, 55};
+constexpr QColor kDisabledGloss{255, 255, 255, 35};
+constexpr QColor kInnerRim{255, 255, 255, 70};
+constexpr QColor kCaptionShadow{0, 0, 0, 120};
+constexpr qreal kPressedShadowHeight = 3;
 
 QFont CaptionFont() {
   QFont font;
@@ -369,14 +375,14 @@ QImage DrawButton(const QString& caption, ButtonTone tone, ButtonLook look) {
   // A glossy upper half and a light inner rim on a raised button; a shadow inside a pressed one.
   p.setPen(Qt::NoPen);
   if (look == ButtonLook::kPressed) {
-    p.setBrush(QColor(0, 0, 0, 60));
-    p.drawRoundedRect(QRectF(1.5, 1.5, body.width() - 2, 3), 2, 2);
+    p.setBrush(kPressedShadow);
+    p.drawRoundedRect(QRectF(1.5, 1.5, body.width() - 2, kPressedShadowHeight), 2, 2);
   } else {
-    p.setBrush(QColor(255, 255, 255, look == ButtonLook::kDisabled ? 35 : 55));
+    p.setBrush(look == ButtonLook::kDisabled ? kDisabledGloss : kGloss);
     p.drawRoundedRect(QRectF(1.5, 1.5, body.width() - 2, body.height() / 2 - 1), kButtonRadius - 1,
                       kButtonRadius - 1);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 70), 1.0));
+    p.setPen(QPen(kInnerRim, 1.0));
     p.drawRoundedRect(body.adjusted(1, 1, -1, -1), kButtonRadius - 1, kButtonRadius - 1);
   }
 
@@ -389,7 +395,7 @@ QImage DrawButton(const QString& caption, ButtonTone tone, ButtonLook look) {
     p.setPen(kCaptionDisabled);
     p.drawText(text, Qt::AlignCenter, caption);
   } else {
-    p.setPen(QColor(0, 0, 0, 120));
+    p.setPen(kCaptionShadow);
     p.drawText(text.translated(0, 1), Qt::AlignCenter, caption);
     p.setPen(Qt::white);
     p.drawText(text, Qt::AlignCenter, caption);

@@ -37,16 +37,9 @@ BoardPicture Shown(const std::string& notation) {
   BoardLayout layout;
   std::string error;
   EXPECT_TRUE(ParseBoard(notation, layout, error)) << error;
-  BoardPicture picture;
-  picture.boardShown = true;
-  picture.columns = layout.columns;
-  picture.columnCount = layout.columnCount;
-  picture.cells = layout.cells;
-  picture.stockSlots = layout.stockSlots;
-  return picture;
+  return ShownPicture(layout);
 }
 
-// Every pixel of `rect` in `a` equals the same pixel in `b`; names the first that differs.
 ::testing::AssertionResult SameIn(const QImage& a, const QImage& b, QRect rect) {
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     for (int x = rect.left(); x <= rect.right(); ++x) {
