@@ -87,9 +87,10 @@ class Board {
   Columns hintBoard;
   Cells hintCells{};
   // Where the board view draws the hint markers (written under captureLock), and the view's
-  // height in pixels, which places the markers of cells, slots and the Undo box.
+  // height in pixels, which places the markers of cells, slots and the Undo box (set by the
+  // view, read by the thread that runs turns).
   HintMarkers markers;
-  std::int32_t viewHeight = 0;
+  std::atomic<std::int32_t> viewHeight{0};
 
   // Settings.
   std::int32_t useFreeCell = 0;
