@@ -48,12 +48,14 @@
 //   - Timers. A window timer (SetTimer) belongs to a window and runs on whichever thread moves
 //     the clock past it, with the desktop locked, as the practice table's animation needs. A
 //     thread timer (SetThreadTimer) belongs to the thread that set it and runs only on that
-//     thread, while it waits in Sleep, an event wait, WaitPumping or AdvanceTime (never while
-//     it runs, joins or is in RunBlocking: like a window system's timers, it fires late
-//     then, once), without the desktop locked, so its callback may do anything the thread
-//     may, waits included. It does not run again inside its own callback. Its next tick is
-//     its period after the tick it was due, or a period after it ran when that is already
-//     past. A thread's timers end with its registration.
+//     thread, in its waits (Sleep, an event wait, WaitPumping, AdvanceTime): each timer that
+//     falls due by the end of the wait runs at its tick, and one that fell due earlier runs at
+//     the start of the wait. It never runs while its thread runs, joins or is in RunBlocking;
+//     as with a window system's timers, a periodic one that missed ticks meanwhile fires late,
+//     once, and next a period after its last regular tick, or a period after it ran when that
+//     is past. It runs without the desktop locked, so its callback may do anything its thread
+//     may, waits included, and it does not run again inside its own callback. A thread's
+//     timers end with its registration.
 //   - Deadlock. When every clock thread is blocked (in RunBlocking, or joining one of them)
 //     time stands still until a blocked call returns in real time; when none returns, or a
 //     thread keeps the turn without waiting while others wait, for SimOptions::

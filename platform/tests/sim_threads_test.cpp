@@ -393,6 +393,24 @@ SimOptions Impatient() {
 }
 
 TEST_F(SimThreadsDeathTest, EveryThreadBlockedIsReportedAsADeadlock) {
+  constexpr const char* kReport =
+      "deadlock in virtual time at tick [0-9]+: every clock thread is blocked";
+  // Both in RunBlocking: a worker waits for a lock this thread holds, this thread for it.
+  EXPECT_DEATH(
+      {
+        SimDesktop desktop(Impatient());
+        Clock& clock = desktop.GetPlatform().clock;
+        const ClockThread self = clock.RegisterThread();
+        std::mutex held;
+        const std::lock_guard hold(held);
+        std::thread worker([&] {
+          const ClockThread registration = clock.RegisterThread();
+          clock.RunBlocking([&] { const std::lock_guard l(held); });
+        });
+        clock.RunBlocking([&] { worker.join(); });
+      },
+      kReport);
+  // The same with the worker started by the clock and joined through it.
   EXPECT_DEATH(
       {
         SimDesktop desktop(Impatient());
@@ -402,9 +420,9 @@ TEST_F(SimThreadsDeathTest, EveryThreadBlockedIsReportedAsADeadlock) {
         const std::lock_guard hold(held);
         StartedThread worker =
             clock.StartThread([&] { clock.RunBlocking([&] { const std::lock_guard l(held); }); });
-        worker.Join();  // the worker waits for this thread's lock, this for it
+        worker.Join();
       },
-      "deadlock in virtual time at tick [0-9]+: every clock thread is blocked");
+      kReport);
 }
 
 TEST_F(SimThreadsDeathTest, AJoinOutsideTheClockIsReportedAsADeadlock) {
