@@ -49,11 +49,30 @@ bool IsOwnAuthority(std::string_view authority, std::uint16_t serverPort) {
   return ec == std::errc{} && end == portText.data() + portText.size() && port == serverPort;
 }
 
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kBlank = " \t";
+  const std::size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
 RequestVerdict Refuse(RefusalStatus status, std::string_view reason) {
   return RequestVerdict{RequestOutcome::kRefuse, status, reason};
 }
 
 }  // namespace
+
+bool IsWebSocketUpgrade(std::optional<std::string_view> upgrade,
+                        std::optional<std::string_view> connection) {
+  if (!upgrade || !connection || !EqualsIgnoringCase(Trim(*upgrade), "websocket")) return false;
+  std::string_view rest = *connection;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    if (EqualsIgnoringCase(Trim(rest.substr(0, comma)), "upgrade")) return true;
+    if (comma == std::string_view::npos) return false;
+    rest.remove_prefix(comma + 1);
+  }
+}
 
 bool IsOwnHost(std::string_view host, std::uint16_t serverPort) {
   return IsOwnAuthority(host, serverPort);

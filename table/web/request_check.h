@@ -47,6 +47,11 @@ struct RequestVerdict {
 
 RequestVerdict CheckRequest(const RequestFacts& request, std::uint16_t serverPort);
 
+// True when the Upgrade and Connection headers ask for a WebSocket: "Upgrade: websocket" and
+// "upgrade" among the Connection header's comma-separated tokens (letter case aside).
+bool IsWebSocketUpgrade(std::optional<std::string_view> upgrade,
+                        std::optional<std::string_view> connection);
+
 // True when `host` (a Host header: a name or address and an optional ":port") names this
 // server on the loopback interface.
 bool IsOwnHost(std::string_view host, std::uint16_t serverPort);

@@ -28,41 +28,37 @@ constexpr char kPageResource[] = ":/brovik/table/web/index.html";
 constexpr int kCloseGraceMs = 2000;
 constexpr double kBytesPerKilobyte = 1024.0;
 
-RequestFacts FactsOf(const QHttpServerRequest& request, const QByteArray& path,
-                     std::optional<QByteArray>& host, std::optional<QByteArray>& origin) {
+// The request's facts for the rules of request_check.h. A header that holds one value and is
+// sent twice is ambiguous: the request is then judged as if both were wrong.
+RequestVerdict Judge(const QHttpServerRequest& request, std::uint16_t port) {
+  std::optional<QByteArray> host;
+  std::optional<QByteArray> origin;
+  std::optional<QByteArray> upgrade;
+  std::optional<QByteArray> connection;
   bool duplicated = false;
-  bool upgrade = false;
   for (const auto& [name, value] : request.headers()) {
     std::optional<QByteArray>* target = nullptr;
     if (name.compare("host", Qt::CaseInsensitive) == 0) target = &host;
     if (name.compare("origin", Qt::CaseInsensitive) == 0) target = &origin;
-    if (name.compare("upgrade", Qt::CaseInsensitive) == 0) {
-      upgrade = value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0;
-    }
+    if (name.compare("upgrade", Qt::CaseInsensitive) == 0) target = &upgrade;
+    if (name.compare("connection", Qt::CaseInsensitive) == 0) target = &connection;
     if (!target) continue;
-    // A header sent twice is ambiguous: the request is judged as if both were wrong.
     if (*target) duplicated = true;
     *target = value.trimmed();
   }
-  RequestFacts facts;
-  facts.method =
-      request.method() == QHttpServerRequest::Method::Get ? HttpMethod::kGet : HttpMethod::kOther;
-  facts.path = std::string_view(path.constData(), static_cast<std::size_t>(path.size()));
   const auto view = [](const std::optional<QByteArray>& v) -> std::optional<std::string_view> {
     if (!v) return std::nullopt;
     return std::string_view(v->constData(), static_cast<std::size_t>(v->size()));
   };
+  const QByteArray path = request.url().path().toUtf8();
+  RequestFacts facts;
+  facts.method =
+      request.method() == QHttpServerRequest::Method::Get ? HttpMethod::kGet : HttpMethod::kOther;
+  facts.path = std::string_view(path.constData(), static_cast<std::size_t>(path.size()));
   facts.host = duplicated ? std::nullopt : view(host);
   facts.origin = duplicated ? std::optional<std::string_view>(std::string_view()) : view(origin);
-  facts.websocketUpgrade = upgrade;
-  return facts;
-}
-
-RequestVerdict Judge(const QHttpServerRequest& request, std::uint16_t port) {
-  const QByteArray path = request.url().path().toUtf8();
-  std::optional<QByteArray> host;
-  std::optional<QByteArray> origin;
-  return CheckRequest(FactsOf(request, path, host, origin), port);
+  facts.websocketUpgrade = !duplicated && IsWebSocketUpgrade(view(upgrade), view(connection));
+  return CheckRequest(facts, port);
 }
 
 }  // namespace

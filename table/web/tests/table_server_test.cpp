@@ -216,6 +216,9 @@ TEST_F(TableServerTest, RefusesRequestsItDoesNotServe) {
       {Handshake("/socket", "evil.example:" + p, "Origin: http://evil.example:" + p + "\r\n"), 403},
       {Handshake("/socket", host, "Origin: null\r\n"), 403},
       {Handshake("/", host), 404},
+      {"GET /socket HTTP/1.1\r\nHost: " + host + "\r\nUpgrade: websocket\r\n\r\n", 426},
+      {"GET /socket HTTP/1.1\r\nHost: " + host + "\r\nConnection: Upgrade\r\nUpgrade: h2c\r\n\r\n",
+       426},
       {Handshake("/other", host), 404},
   };
   for (const auto& c : cases) {

@@ -155,6 +155,30 @@ TEST(RequestCheck, AnswersOnlyItsOwnPageAndSocketByItsOwnName) {
   }
 }
 
+TEST(RequestCheck, AWebSocketUpgradeNeedsBothHeaders) {
+  const std::optional<std::string_view> none;
+  const struct {
+    std::optional<std::string_view> upgrade;
+    std::optional<std::string_view> connection;
+    bool expected;
+  } cases[] = {
+      {"websocket", "Upgrade", true},
+      {"WebSocket", "keep-alive, Upgrade", true},  // as Firefox sends it
+      {" websocket ", "upgrade ,keep-alive", true},
+      {"websocket", none, false},
+      {none, "Upgrade", false},
+      {"h2c", "Upgrade", false},
+      {"websocket", "keep-alive", false},
+      {"websocket", "upgraded", false},
+      {"websocket", "", false},
+      {"websocket", ",", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWebSocketUpgrade(c.upgrade, c.connection), c.expected)
+        << c.upgrade.value_or("(none)") << " / " << c.connection.value_or("(none)");
+  }
+}
+
 TEST(RequestCheck, OnPortEightyTheHostMayLeaveThePortOut) {
   EXPECT_TRUE(IsOwnHost("localhost", 80));
   EXPECT_TRUE(IsOwnHost("localhost:80", 80));
