@@ -64,6 +64,10 @@ void DragStep(benchmark::State& state) {
   table.MousePress(Point{ref.x, ref.y + 9});
   table.MousePress(ref);
   table.MouseMove(Point{ref.x + 200, ref.y + 100});
+  if (!table.State().drag) {
+    state.SkipWithError("the card was not picked up");
+    return;
+  }
   const Image before = RenderTable(table.State());
   table.MouseMove(Point{ref.x + 208, ref.y + 100});
   FrameSize size;
