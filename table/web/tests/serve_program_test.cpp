@@ -50,11 +50,18 @@ TEST(ServeProgram, ServesTheTableWithoutADisplay) {
   page.Socket().close();
   ASSERT_TRUE(page.WaitForClose());
 
+  // The program logs the page coming and, once it has seen it go, its figures.
+  std::string log;
+  const bool logged = QTest::qWaitFor(
+      [&] {
+        log += program.readAllStandardError().toStdString();
+        return log.find("brovik-table: the page left: ") != std::string::npos;
+      },
+      kWaitMs);
+  EXPECT_TRUE(logged) << log;
+  EXPECT_NE(log.find("brovik-table: a page connected"), std::string::npos) << log;
   program.terminate();
   ASSERT_TRUE(program.waitForFinished(kWaitMs));
-  const std::string log = program.readAllStandardError().toStdString();
-  EXPECT_NE(log.find("brovik-table: a page connected"), std::string::npos) << log;
-  EXPECT_NE(log.find("brovik-table: the page left: "), std::string::npos) << log;
 }
 
 TEST(ServeProgram, RefusesAPortInUse) {
