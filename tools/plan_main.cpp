@@ -48,7 +48,7 @@ void AddOptions(CLI::App& app, Options& o) {
       ->check(tools::OneOf({std::to_string(kTableauColumns), std::to_string(kColumnSlots)}))
       ->option_text("10|11");
   app.add_option("file", o.file, "the board, in the board notation ('-' or none: standard input)")
-      ->option_text("FILE");
+      ->option_text("[FILE | -]");
 }
 
 // The one non-blank line of the input, without surrounding white space.
