@@ -29,14 +29,16 @@ function(brovik_library name)
 endfunction()
 
 # brovik_test(NAME LABEL label SOURCES... [DEPS targets...])
-# One GoogleTest binary whose cases are registered with CTest under the given label.
+# One GoogleTest binary whose cases are registered with CTest under the given label. With
+# BROVIK_TEST_TARGETS set, a binary not listed there is still defined (so that its folder can
+# refer to it) but registers no tests: a build of the listed targets alone runs exactly theirs.
 function(brovik_test name)
-  if(BROVIK_TEST_TARGETS AND NOT name IN_LIST BROVIK_TEST_TARGETS)
-    return()
-  endif()
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE brovik_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  if(BROVIK_TEST_TARGETS AND NOT name IN_LIST BROVIK_TEST_TARGETS)
+    return()
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
