@@ -285,7 +285,9 @@ TEST_F(X11DesktopTest, ALostServerFailsCallsAndEndsNothing) {
   EXPECT_TRUE(desktop_->ConnectionLost());
 }
 
-TEST_F(X11DesktopTest, BothWaysOfCapturingSeeTheSame) {
+// Every pixel arrives in its place with its colour, whichever way the capture takes (the
+// conversion works on groups of pixels, so widths that are no multiple of a group matter).
+TEST_F(X11DesktopTest, BothWaysOfCapturingGiveEveryPixel) {
   struct Case {
     const char* name;
     bool serverSharesMemory;
@@ -297,24 +299,35 @@ TEST_F(X11DesktopTest, BothWaysOfCapturingSeeTheSame) {
       {"XGetImage on request", true, false, X11Desktop::CaptureMethod::kGetImage},
       {"server without MIT-SHM", false, true, X11Desktop::CaptureMethod::kGetImage},
   };
-  std::optional<Image> reference;
+  Image pattern(200, 120);
+  for (int y = 0; y < pattern.Height(); ++y)
+    for (int x = 0; x < pattern.Width(); ++x)
+      pattern.Set(x, y,
+                  Rgb{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
+                      static_cast<std::uint8_t>((x + y) * 3)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(
         Start({.width = 640, .height = 480, .sharedMemory = c.serverSharesMemory},
               {.allowSharedMemory = c.desktopUsesSharedMemory}));
     EXPECT_EQ(desktop_->UsedCaptureMethod(), c.expected);
-    MakeWindow({100, 100, 300, 200}, kRed);
-    MakeWindow({250, 150, 700, 400}, kGreen);  // over the first, off the right edge
-    std::optional<Image> image = P().screen.Capture({200, 120, 660, 300});
-    ASSERT_TRUE(image.has_value());
-    EXPECT_EQ(image->At(10, 10), kRed);
-    EXPECT_EQ(image->At(100, 100), kGreen);
-    EXPECT_EQ(image->At(450, 100), (Rgb{0, 0, 0})) << "off the screen";
-    if (reference) {
-      EXPECT_EQ(*image, *reference);
+    {
+      auto lock = program_->Lock();
+      ASSERT_TRUE(
+          MakeImageWindow(*program_, {100, 100, 300, 220}, pattern, "BrovikTest", "pattern"));
     }
-    reference = std::move(image);
+    MakeWindow({600, 150, 700, 400}, kGreen);  // hangs off the right edge
+
+    std::optional<Image> inside = P().screen.Capture({103, 105, 103 + 161, 105 + 50});
+    ASSERT_TRUE(inside.has_value());
+    EXPECT_TRUE(*inside == pattern.Crop(3, 5, 164, 55)) << "the pattern, pixel for pixel";
+
+    std::optional<Image> edge = P().screen.Capture({590, 160, 660, 161});
+    ASSERT_TRUE(edge.has_value());
+    EXPECT_NE(edge->At(0, 0), kGreen);
+    EXPECT_EQ(edge->At(10, 0), kGreen);
+    EXPECT_EQ(edge->At(49, 0), kGreen);
+    EXPECT_EQ(edge->At(50, 0), (Rgb{0, 0, 0})) << "off the screen";
     desktop_.reset();
     program_.reset();
     server_.reset();

@@ -40,6 +40,8 @@ class PrivateXServer {
   // ":N".
   const std::string& DisplayName() const { return displayName_; }
   const XServerOptions& Options() const { return options_; }
+  // The server's process (for measuring what it spends).
+  pid_t ServerProcess() const { return server_; }
   // A private folder for files of programs started on this server; removed with it.
   const std::string& Folder() const { return folder_; }
 

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <bit>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/x11/x11_window_types.h"
@@ -104,6 +105,49 @@ void SetUserPlacement(x11::Connection& c, Window w, const Rect& rect) {
   hints.input = True;
   hints.initial_state = NormalState;
   XSetWMHints(c.Get(), w, &hints);
+}
+
+Window MakeImageWindow(x11::Connection& c, const Rect& rect, const Image& image,
+                       const std::string& className, const std::string& title, Rgb fill) {
+  constexpr int kImagePad = 32;
+  constexpr long kMotifHintsDecorations = 1L << 1;
+  constexpr int kMotifHintsLength = 5;
+  Display* d = c.Get();
+  const int screen = c.ScreenNumber();
+  const auto width = static_cast<unsigned>(rect.Width());
+  const auto height = static_cast<unsigned>(rect.Height());
+  const auto depth = static_cast<unsigned>(DefaultDepth(d, screen));
+  const Pixmap pixmap = XCreatePixmap(d, c.Root(), width, height, depth);
+  const GC gc = XCreateGC(d, pixmap, 0, nullptr);
+  XSetForeground(d, gc, PixelFor(c, fill));
+  XFillRectangle(d, pixmap, gc, 0, 0, width, height);
+  XImage* picture = XCreateImage(d, DefaultVisual(d, screen), depth, ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(image.Width()),
+                                 static_cast<unsigned>(image.Height()), kImagePad, 0);
+  if (picture) {
+    picture->data = static_cast<char*>(
+        std::malloc(static_cast<std::size_t>(picture->bytes_per_line) * picture->height));
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) XPutPixel(picture, x, y, PixelFor(c, image.At(x, y)));
+    XPutImage(d, pixmap, gc, picture, 0, 0, 0, 0, static_cast<unsigned>(image.Width()),
+              static_cast<unsigned>(image.Height()));
+    XDestroyImage(picture);  // frees the pixels too
+  }
+  XFreeGC(d, gc);
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = pixmap;
+  const Window w = XCreateWindow(d, c.Root(), rect.left, rect.top, width, height, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWBackPixmap, &attributes);
+  XFreePixmap(d, pixmap);  // the window keeps it
+  SetNames(c, w, className, className, title);
+  SetUserPlacement(c, w, rect);
+  const Atom motif = c.InternAtoms({"_MOTIF_WM_HINTS"}).front();
+  const long hints[kMotifHintsLength] = {kMotifHintsDecorations, 0, 0, 0, 0};
+  XChangeProperty(d, w, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), kMotifHintsLength);
+  XMapWindow(d, w);
+  return c.Sync().empty() ? w : None;
 }
 
 bool WaitUntil(x11::Connection& c, std::chrono::milliseconds timeout,

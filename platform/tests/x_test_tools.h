@@ -43,6 +43,12 @@ void SetWindowType(x11::Connection& c, Window w, WindowType type);
 // rectangle's inside size (the user's choice, which window managers keep).
 void SetUserPlacement(x11::Connection& c, Window w, const Rect& rect);
 
+// A shown top-level window that shows `image` (its top-left corner at the rectangle's corner,
+// the rest in `fill`), undecorated, with the given class and title: the server paints it from a
+// pixmap, so it needs no drawing by the caller. None when the server refuses.
+Window MakeImageWindow(x11::Connection& c, const Rect& rect, const Image& image,
+                       const std::string& className, const std::string& title, Rgb fill = {});
+
 // Polls `done` (syncing the connection between looks) until it holds; false after `timeout`.
 bool WaitUntil(x11::Connection& c, std::chrono::milliseconds timeout,
                const std::function<bool()>& done);

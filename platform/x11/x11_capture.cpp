@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace brovik::x11 {
 namespace {
 
@@ -31,6 +35,54 @@ std::uint8_t Widen(unsigned value, int bits) {
   return static_cast<std::uint8_t>(out & 0xFF);
 }
 
+// One row of 32-bit pixels 0x00RRGGBB in little-endian order (bytes B, G, R, X) as bytes
+// R, G, B.
+void RowFromBgrx(const std::uint8_t* src, std::uint8_t* dst, int width) {
+  for (int col = 0; col < width; ++col, src += 4, dst += Image::kBytesPerPixel) {
+    dst[0] = src[2];
+    dst[1] = src[1];
+    dst[2] = src[0];
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same, sixteen pixels at a time with SSSE3 byte shuffles: each group of four pixels gives
+// twelve bytes, and three stores take the four groups' 48 bytes.
+__attribute__((target("ssse3"))) void RowFromBgrxShuffled(const std::uint8_t* src,
+                                                          std::uint8_t* dst, int width) {
+  constexpr int kPixelsPerStep = 16;
+  constexpr char kDrop = static_cast<char>(0x80);  // pshufb writes 0 for this index
+  const __m128i pick =
+      _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, kDrop, kDrop, kDrop, kDrop);
+  int col = 0;
+  for (; col + kPixelsPerStep <= width; col += kPixelsPerStep) {
+    const auto* in = reinterpret_cast<const __m128i*>(src);
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(in), pick);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(in + 1), pick);
+    const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(in + 2), pick);
+    const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(in + 3), pick);
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    _mm_storeu_si128(out, _mm_or_si128(a, _mm_slli_si128(b, 12)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    src += kPixelsPerStep * 4;
+    dst += kPixelsPerStep * Image::kBytesPerPixel;
+  }
+  RowFromBgrx(src, dst, width - col);
+}
+
+bool CanShuffleBytes() {
+  return __builtin_cpu_supports("ssse3");
+}
+#else
+void RowFromBgrxShuffled(const std::uint8_t* src, std::uint8_t* dst, int width) {
+  RowFromBgrx(src, dst, width);
+}
+bool CanShuffleBytes() {
+  return false;
+}
+#endif
+
 }  // namespace
 
 struct ScreenCapture::Segment {
@@ -40,7 +92,7 @@ struct ScreenCapture::Segment {
 };
 
 ScreenCapture::ScreenCapture(Connection& connection, bool allowSharedMemory)
-    : connection_(connection) {
+    : connection_(connection), shuffleBytes_(CanShuffleBytes()) {
   Display* d = connection_.Get();
   const int screen = connection_.ScreenNumber();
   visual_ = DefaultVisual(d, screen);
@@ -220,12 +272,10 @@ void ScreenCapture::Convert(const XImage& image, Image& out, int x, int y) const
       const auto* src = reinterpret_cast<const std::uint8_t*>(image.data) +
                         static_cast<std::ptrdiff_t>(row) * image.bytes_per_line;
       std::uint8_t* dst = out.Row(y + row) + static_cast<std::ptrdiff_t>(x) * Image::kBytesPerPixel;
-      // Little-endian 0x00RRGGBB is the bytes B, G, R, X.
-      for (int col = 0; col < width; ++col, src += 4, dst += Image::kBytesPerPixel) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-      }
+      if (shuffleBytes_)
+        RowFromBgrxShuffled(src, dst, width);
+      else
+        RowFromBgrx(src, dst, width);
     }
     return;
   }

@@ -61,6 +61,7 @@ class ScreenCapture {
   void ReadColourMap();
 
   Connection& connection_;
+  bool shuffleBytes_ = false;  // the processor has SSSE3 byte shuffles
   Visual* visual_ = nullptr;
   int depth_ = 0;
   bool trueColour_ = false;
