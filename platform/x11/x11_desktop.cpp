@@ -267,9 +267,15 @@ struct X11Desktop::State {
 
   // ----- with the connection locked -----
 
-  // Reads what the server has to say (destroyed windows, screen size, keyboard mapping).
+  // Reads what the server has to say (destroyed windows, screen size, keyboard mapping): one
+  // round trip.
   void Refresh() {
     connection->Sync();
+    DrainEvents();
+  }
+
+  // Handles the events read so far; reads nothing from the server.
+  void DrainEvents() {
     connection->DrainEvents([this](const XEvent& e) {
       switch (e.type) {
         case DestroyNotify:
@@ -957,21 +963,6 @@ struct X11Desktop::State {
     if (!connection->Lost()) Refresh();
     return lock;
   }
-  void DrainEvents() {
-    // Events only: nothing is read from the server, so this costs no round trip.
-    connection->DrainEvents([this](const XEvent& e) {
-      if (e.type == DestroyNotify) handles.Forget(e.xdestroywindow.window);
-      if (e.type == ConfigureNotify && e.xconfigure.window == root) {
-        width = e.xconfigure.width;
-        height = e.xconfigure.height;
-      }
-      if (e.type == MappingNotify) {
-        XMappingEvent mapping = e.xmapping;
-        XRefreshKeyboardMapping(&mapping);
-      }
-    });
-  }
-
   std::unique_ptr<Connection> connection;
   Display* display;
   Window root;
