@@ -1,5 +1,6 @@
 #pragma once
-// Points and rectangles in pixels, as the window system reports them.
+// Points and rectangles in pixels: one point type and one rectangle convention for the
+// platform and the recognisers alike.
 
 #include <algorithm>
 
@@ -9,6 +10,8 @@ struct Point {
   int x = 0;
   int y = 0;
 
+  friend constexpr Point operator+(Point a, Point b) { return Point{a.x + b.x, a.y + b.y}; }
+  friend constexpr Point operator-(Point a, Point b) { return Point{a.x - b.x, a.y - b.y}; }
   friend constexpr bool operator==(Point, Point) = default;
 };
 
@@ -30,6 +33,7 @@ struct Rect {
   constexpr Rect Offset(int dx, int dy) const {
     return Rect{left + dx, top + dy, right + dx, bottom + dy};
   }
+  constexpr Rect Offset(Point by) const { return Offset(by.x, by.y); }
   // The common part of two rectangles; empty (all zero) when they do not overlap.
   constexpr Rect Intersect(const Rect& o) const {
     Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
@@ -39,5 +43,12 @@ struct Rect {
 
   friend constexpr bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The rectangle whose last column is `right` and last row is `bottom`: the form in which the
+// game's tables of positions give their rectangles (every edge inside). The recognisers write
+// those tables through this conversion, so their numbers read as the tables give them.
+constexpr Rect InclusiveRect(int left, int top, int right, int bottom) {
+  return Rect{left, top, right + 1, bottom + 1};
+}
 
 }  // namespace brovik

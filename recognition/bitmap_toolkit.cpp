@@ -14,15 +14,9 @@ namespace brovik {
 
 namespace {
 
-// The part of an inclusive rectangle that lies inside the image, as half-open bounds.
-struct Clip {
-  int left, top, right, bottom;  // right and bottom exclusive
-  bool Empty() const { return left >= right || top >= bottom; }
-};
-
-Clip ClipInclusive(const Image& image, Region r) {
-  return Clip{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right + 1, image.Width()),
-              std::min(r.bottom + 1, image.Height())};
+// The part of a rectangle that lies inside the image.
+Rect ClipToImage(const Image& image, const Rect& r) {
+  return r.Intersect(Rect{0, 0, image.Width(), image.Height()});
 }
 
 bool ChannelNear(std::uint8_t a, std::uint8_t b, int tolerance) {
@@ -58,18 +52,17 @@ int Allowance(int percent, int width, int height) {
 struct ChannelPlanes {
   static constexpr std::size_t kPadding = 16;
   explicit ChannelPlanes(const Image& image)
-      : ChannelPlanes(image, Region{0, 0, image.Width() - 1, image.Height() - 1}) {}
-  // The inclusive rectangle `region` of `image`; pixels outside the image are
-  // `kOutsideColour`.
-  ChannelPlanes(const Image& image, Region region)
-      : width(std::max(region.InclusiveWidth(), 0)),
-        height(std::max(region.InclusiveHeight(), 0)),
+      : ChannelPlanes(image, Rect{0, 0, image.Width(), image.Height()}) {}
+  // The rectangle `region` of `image`; pixels outside the image are `kOutsideColour`.
+  ChannelPlanes(const Image& image, const Rect& region)
+      : width(std::max(region.Width(), 0)),
+        height(std::max(region.Height(), 0)),
         size(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     const std::array<std::uint8_t, 3> outside = {kOutsideColour.r, kOutsideColour.g,
                                                  kOutsideColour.b};
     for (std::size_t c = 0; c < 3; ++c) channel[c].assign(size + kPadding, outside[c]);
     if (size == 0) return;
-    const Clip clip = ClipInclusive(image, region);
+    const Rect clip = ClipToImage(image, region);
     if (clip.Empty()) return;
     for (int y = clip.top; y < clip.bottom; ++y) {
       const std::uint8_t* p = image.Row(y) + static_cast<std::ptrdiff_t>(clip.left) * 3;
@@ -353,8 +346,8 @@ class ColourBound {
 // Candidates the colour bound proves to differ in more are skipped; the others are compared
 // 16 pixels at a time and rejected as soon as the count exceeds the allowance, which gives
 // the same result as counting pixel by pixel.
-std::optional<PixelPoint> Search(const Planes& a, Region region, const Image& templ, int allowance,
-                                 int tolerance) {
+std::optional<Point> Search(const Planes& a, const Rect& region, const Image& templ, int allowance,
+                            int tolerance) {
   const int w = templ.Width();
   const int h = templ.Height();
   const int areaWidth = a.width;
@@ -381,35 +374,31 @@ std::optional<PixelPoint> Search(const Planes& a, Region region, const Image& te
                            (static_cast<std::size_t>(cy) + static_cast<std::size_t>(i)) * stride +
                                static_cast<std::size_t>(cx),
                            w, tolerance, allowance - differing);
-      if (differing <= allowance)
-        return PixelPoint{region.left + cx + w / 2, region.top + cy + h / 2};
+      if (differing <= allowance) return Point{region.left + cx + w / 2, region.top + cy + h / 2};
     }
   }
   return std::nullopt;
 }
 
 // As above on the rectangle `region` of `haystack`, prepared only when the template fits.
-std::optional<PixelPoint> Search(const Image& haystack, const Image& templ, Region region,
-                                 int allowance, int tolerance) {
-  if (templ.Empty() || templ.Width() > region.InclusiveWidth() ||
-      templ.Height() > region.InclusiveHeight())
+std::optional<Point> Search(const Image& haystack, const Image& templ, const Rect& region,
+                            int allowance, int tolerance) {
+  if (templ.Empty() || templ.Width() > region.Width() || templ.Height() > region.Height())
     return std::nullopt;
   return Search(Planes(haystack, region), region, templ, allowance, tolerance);
 }
 
 }  // namespace
 
-Image CropBitmap(const Image& source, Region region) {
-  const int width = region.InclusiveWidth();
-  const int height = region.InclusiveHeight();
-  if (width <= 0 || height <= 0) return Image();
-  Image out(width, height, kOutsideColour);
-  out.Blit(source, -region.left, -region.top);
+Image CropBitmap(const Image& source, const Rect& rect) {
+  if (rect.Empty()) return Image();
+  Image out(rect.Width(), rect.Height(), kOutsideColour);
+  out.Blit(source, -rect.left, -rect.top);
   return out;
 }
 
-int CountColour(const Image& image, Rgb colour, Region region, int tolerance) {
-  const Clip c = ClipInclusive(image, region);
+int CountColour(const Image& image, Rgb colour, const Rect& rect, int tolerance) {
+  const Rect c = ClipToImage(image, rect);
   if (c.Empty()) return 0;
   const std::uint8_t want[3] = {colour.r, colour.g, colour.b};
   int count = 0;
@@ -421,40 +410,39 @@ int CountColour(const Image& image, Rgb colour, Region region, int tolerance) {
   return count;
 }
 
-std::optional<PixelPoint> FindImage(const Image& haystack, const Image& templ, Region region,
-                                    int tolerance) {
-  return Search(haystack, templ, region, 0, tolerance);
+std::optional<Point> FindImage(const Image& haystack, const Image& templ, const Rect& rect,
+                               int tolerance) {
+  return Search(haystack, templ, rect, 0, tolerance);
 }
 
-std::optional<PixelPoint> FindImageLenient(const Image& haystack, const Image& templ, Region region,
-                                           int percent, int tolerance) {
-  return Search(haystack, templ, region, Allowance(percent, templ.Width(), templ.Height()),
+std::optional<Point> FindImageLenient(const Image& haystack, const Image& templ, const Rect& rect,
+                                      int percent, int tolerance) {
+  return Search(haystack, templ, rect, Allowance(percent, templ.Width(), templ.Height()),
                 tolerance);
 }
 
-SearchArea::SearchArea(const Image& haystack, Region region)
-    : region_(region), planes_(std::make_unique<const ChannelPlanes>(haystack, region)) {}
+SearchArea::SearchArea(const Image& haystack, const Rect& rect)
+    : rect_(rect), planes_(std::make_unique<const ChannelPlanes>(haystack, rect)) {}
 
 SearchArea::~SearchArea() = default;
 
-std::optional<PixelPoint> SearchArea::Find(const Image& templ, int tolerance) const {
-  return Search(*planes_, region_, templ, 0, tolerance);
+std::optional<Point> SearchArea::Find(const Image& templ, int tolerance) const {
+  return Search(*planes_, rect_, templ, 0, tolerance);
 }
 
-std::optional<PixelPoint> SearchArea::FindLenient(const Image& templ, int percent,
-                                                  int tolerance) const {
-  return Search(*planes_, region_, templ, Allowance(percent, templ.Width(), templ.Height()),
+std::optional<Point> SearchArea::FindLenient(const Image& templ, int percent, int tolerance) const {
+  return Search(*planes_, rect_, templ, Allowance(percent, templ.Width(), templ.Height()),
                 tolerance);
 }
 
-bool ImageAtPosition(const Image& reference, const Image& capture, int x, int y) {
+bool ImageAtPosition(const Image& reference, const Image& capture, Point at) {
   if (reference.Empty()) return false;
-  if (!capture.Contains(x, y) ||
-      !capture.Contains(x + reference.Width() - 1, y + reference.Height() - 1))
+  if (!capture.Contains(at.x, at.y) ||
+      !capture.Contains(at.x + reference.Width() - 1, at.y + reference.Height() - 1))
     return false;
   const auto rowBytes = static_cast<std::size_t>(reference.Width()) * Image::kBytesPerPixel;
   for (int i = 0; i < reference.Height(); ++i) {
-    const std::uint8_t* a = capture.Row(y + i) + static_cast<std::ptrdiff_t>(x) * 3;
+    const std::uint8_t* a = capture.Row(at.y + i) + static_cast<std::ptrdiff_t>(at.x) * 3;
     if (!std::equal(reference.Row(i), reference.Row(i) + rowBytes, a)) return false;
   }
   return true;
@@ -473,18 +461,15 @@ BinariseResult Binarise(const Image& source, Rgb ink, Rgb paper, int tolerance) 
   return result;
 }
 
-PixelPoint FindFirstPixel(const Image& image, Rgb colour, Region region, ScanFrom from,
-                          int tolerance) {
-  const int left = std::max(region.left, 0);
-  const int top = std::max(region.top, 0);
-  const int right = std::min(region.right, image.Width());
-  const int bottom = std::min(region.bottom, image.Height());
-  if (left >= right || top >= bottom) return kNoPixel;
+std::optional<Point> FindFirstPixel(const Image& image, Rgb colour, const Rect& rect, ScanFrom from,
+                                    int tolerance) {
+  const Rect c = ClipToImage(image, rect);
+  if (c.Empty()) return std::nullopt;
   const bool down = from == ScanFrom::kTop;
-  for (int y = down ? top : bottom - 1; down ? y < bottom : y >= top; y += down ? 1 : -1)
-    for (int x = left; x < right; ++x)
-      if (ColourMatches(image.At(x, y), colour, tolerance)) return PixelPoint{x, y};
-  return kNoPixel;
+  for (int y = down ? c.top : c.bottom - 1; down ? y < c.bottom : y >= c.top; y += down ? 1 : -1)
+    for (int x = c.left; x < c.right; ++x)
+      if (ColourMatches(image.At(x, y), colour, tolerance)) return Point{x, y};
+  return std::nullopt;
 }
 
 bool SaveBitmapFile(const Image& image, const std::string& path, std::string& error) {

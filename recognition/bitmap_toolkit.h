@@ -5,36 +5,16 @@
 //
 // Every function works on 24-bit `Image`s and never reads outside one: parts of a rectangle
 // that lie outside the image read as `kOutsideColour`, which no recogniser looks for.
+// Rectangles are `Rect`s (right and bottom exclusive), in the coordinates of the image.
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/geometry.h"
 #include "platform/image.h"
 
 namespace brovik {
-
-// A rectangle of pixels (left, top, right, bottom). Whether right and bottom are inclusive is
-// stated by each function that takes one; most take them inclusive.
-struct Region {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  // Width and height of the rectangle taken with inclusive right and bottom edges.
-  constexpr int InclusiveWidth() const { return right - left + 1; }
-  constexpr int InclusiveHeight() const { return bottom - top + 1; }
-
-  friend constexpr bool operator==(const Region&, const Region&) = default;
-};
-
-struct PixelPoint {
-  int x = 0;
-  int y = 0;
-
-  friend constexpr bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
 
 // The colour given to the parts of a cut-out that lie outside the source image.
 inline constexpr Rgb kOutsideColour{0, 0, 0};
@@ -48,25 +28,25 @@ constexpr bool ColourMatches(Rgb pixel, Rgb colour, int tolerance) {
   return near(pixel.r, colour.r) && near(pixel.g, colour.g) && near(pixel.b, colour.b);
 }
 
-// The inclusive rectangle `region` of `source` as a new image of exactly that size; pixels
-// outside `source` are `kOutsideColour`. An empty or inverted rectangle gives an empty image.
-Image CropBitmap(const Image& source, Region region);
+// The rectangle `rect` of `source` as a new image of exactly that size; pixels outside
+// `source` are `kOutsideColour`. An empty or inverted rectangle gives an empty image.
+Image CropBitmap(const Image& source, const Rect& rect);
 
-// The number of pixels in the inclusive rectangle that match `colour` within `tolerance`.
-// Pixels outside the image are not counted.
-int CountColour(const Image& image, Rgb colour, Region region, int tolerance);
+// The number of pixels in the rectangle that match `colour` within `tolerance`. Pixels
+// outside the image are not counted.
+int CountColour(const Image& image, Rgb colour, const Rect& rect, int tolerance);
 
-// Searches `templ` inside the inclusive rectangle of `haystack`: rows from the top, and left
-// to right within a row; the first position at which no pixel differs by more than
-// `tolerance` in any channel wins. The result is the centre of the match (halves rounded
-// down) in the coordinates of `haystack`.
-std::optional<PixelPoint> FindImage(const Image& haystack, const Image& templ, Region region,
-                                    int tolerance);
+// Searches `templ` inside the rectangle of `haystack`: rows from the top, and left to right
+// within a row; the first position at which no pixel differs by more than `tolerance` in any
+// channel wins. The result is the centre of the match (halves rounded down) in the
+// coordinates of `haystack`.
+std::optional<Point> FindImage(const Image& haystack, const Image& templ, const Rect& rect,
+                               int tolerance);
 
 // As `FindImage`, but a position still matches while at most `percent` per cent of the
 // template's pixels differ (the allowance is computed in single precision and truncated).
-std::optional<PixelPoint> FindImageLenient(const Image& haystack, const Image& templ, Region region,
-                                           int percent, int tolerance);
+std::optional<Point> FindImageLenient(const Image& haystack, const Image& templ, const Rect& rect,
+                                      int percent, int tolerance);
 
 struct ChannelPlanes;
 
@@ -75,22 +55,22 @@ struct ChannelPlanes;
 // the rectangle again. The image may change or go away afterwards.
 class SearchArea {
  public:
-  SearchArea(const Image& haystack, Region region);
+  SearchArea(const Image& haystack, const Rect& rect);
   ~SearchArea();
   SearchArea(const SearchArea&) = delete;
   SearchArea& operator=(const SearchArea&) = delete;
 
-  std::optional<PixelPoint> Find(const Image& templ, int tolerance) const;
-  std::optional<PixelPoint> FindLenient(const Image& templ, int percent, int tolerance) const;
+  std::optional<Point> Find(const Image& templ, int tolerance) const;
+  std::optional<Point> FindLenient(const Image& templ, int percent, int tolerance) const;
 
  private:
-  Region region_;
+  Rect rect_;
   std::unique_ptr<const ChannelPlanes> planes_;
 };
 
-// True when `reference` lies at (x, y) of `capture` with exactly the same colours. A
-// reference that reaches outside the capture, or an empty one, is not there.
-bool ImageAtPosition(const Image& reference, const Image& capture, int x, int y);
+// True when `reference` lies with its top-left corner at `at` of `capture` with exactly the
+// same colours. A reference that reaches outside the capture, or an empty one, is not there.
+bool ImageAtPosition(const Image& reference, const Image& capture, Point at);
 
 struct BinariseResult {
   Image image;
@@ -103,13 +83,10 @@ BinariseResult Binarise(const Image& source, Rgb ink, Rgb paper, int tolerance);
 
 enum class ScanFrom { kTop, kBottom };
 
-inline constexpr PixelPoint kNoPixel{-1, -1};
-
-// The first pixel matching `colour` within `tolerance` in `region` (right and bottom
-// EXCLUSIVE, clipped to the image): rows from the top or from the bottom as asked, columns
-// left to right. `kNoPixel` when there is none.
-PixelPoint FindFirstPixel(const Image& image, Rgb colour, Region region, ScanFrom from,
-                          int tolerance);
+// The first pixel matching `colour` within `tolerance` in `rect` (clipped to the image): rows
+// from the top or from the bottom as asked, columns left to right; nullopt when there is none.
+std::optional<Point> FindFirstPixel(const Image& image, Rgb colour, const Rect& rect, ScanFrom from,
+                                    int tolerance);
 
 // Writes `image` as a 24-bit BMP file; false with a message in `error` on failure.
 bool SaveBitmapFile(const Image& image, const std::string& path, std::string& error);

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "platform/geometry.h"
 #include "platform/image.h"
 #include "recognition/bitmap_toolkit.h"
 
@@ -19,49 +20,45 @@ constexpr int ColumnSampleX(int originX, int column) {
 }
 
 // Glyph rectangles of a column card sampled at (x, y).
-constexpr Region ColumnRankRect(int x, int y) {
-  return {x - 45, y, x - 25, y + 12};
+constexpr Rect ColumnRankRect(int x, int y) {
+  return InclusiveRect(x - 45, y, x - 25, y + 12);
 }
-constexpr Region ColumnSuitRect(int x, int y) {
-  return {x - 25, y, x - 8, y + 12};
+constexpr Rect ColumnSuitRect(int x, int y) {
+  return InclusiveRect(x - 25, y, x - 8, y + 12);
 }
 
 // Stock slot and free cell rectangles relative to the anchor.
 struct SlotGeometry {
-  Region rank;
-  Region suit;
+  Rect rank;
+  Rect suit;
 };
 inline constexpr std::array<SlotGeometry, 5> kSlotGeometry = {{
-    {{-176, -195, -158, -177}, {-159, -193, -145, -180}},
-    {{-110, -194, -92, -178}, {-93, -192, -79, -181}},
-    {{-43, -194, -25, -177}, {-26, -192, -12, -180}},
-    {{-176, -108, -158, -90}, {-159, -106, -145, -93}},
-    {{-110, -108, -92, -90}, {-93, -106, -79, -93}},
+    {InclusiveRect(-176, -195, -158, -177), InclusiveRect(-159, -193, -145, -180)},
+    {InclusiveRect(-110, -194, -92, -178), InclusiveRect(-93, -192, -79, -181)},
+    {InclusiveRect(-43, -194, -25, -177), InclusiveRect(-26, -192, -12, -180)},
+    {InclusiveRect(-176, -108, -158, -90), InclusiveRect(-159, -106, -145, -93)},
+    {InclusiveRect(-110, -108, -92, -90), InclusiveRect(-93, -106, -79, -93)},
 }};
 
 struct CellGeometry {
-  PixelPoint position;  // the cell's recognised position
-  Region pale;          // where an open, empty cell shows its pale colour
-  Region white;         // where a card in the cell shows its face
-  Region rank;
-  Region suit;
+  Point position;  // the cell's recognised position
+  Rect pale;       // where an open, empty cell shows its pale colour
+  Rect white;      // where a card in the cell shows its face
+  Rect rank;
+  Rect suit;
 };
 inline constexpr std::array<CellGeometry, 2> kCellGeometry = {{
     {{-442, -100},
-     {-489, -121, -471, -103},
-     {-445, -116, -427, -98},
-     {-482, -118, -462, -100},
-     {-462, -117, -446, -101}},
+     InclusiveRect(-489, -121, -471, -103),
+     InclusiveRect(-445, -116, -427, -98),
+     InclusiveRect(-482, -118, -462, -100),
+     InclusiveRect(-462, -117, -446, -101)},
     {{-367, -94},
-     {-411, -121, -393, -103},
-     {-368, -119, -350, -101},
-     {-406, -118, -385, -100},
-     {-385, -117, -369, -101}},
+     InclusiveRect(-411, -121, -393, -103),
+     InclusiveRect(-368, -119, -350, -101),
+     InclusiveRect(-406, -118, -385, -100),
+     InclusiveRect(-385, -117, -369, -101)},
 }};
-
-constexpr Region OffsetRegion(Region r, PixelPoint by) {
-  return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
-}
 
 // Glyph sets of the readers.
 inline constexpr int kSetColumnRanks = 2004;

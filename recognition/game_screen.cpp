@@ -49,7 +49,8 @@ constexpr std::array<AnchorLook, 3> kAnchorLooks = {
     {{kImageHelpButton, 45}, {kImageHelpButtonLit, 45}, {kImageHelpButtonDark, 35}}};
 constexpr int kAnchorSearchPercent = 10;
 
-// The home icon near the window's right edge.
+// The home icon near the window's right edge: the last columns of the window, rows from
+// kHomeSearchTop to kHomeSearchBottom.
 constexpr int kHomeSearchFromRight = 60;
 constexpr int kHomeSearchTop = 70;
 constexpr int kHomeSearchBottom = 375;
@@ -155,19 +156,19 @@ constexpr int kSlotFaceMarkAbove = 5;
 constexpr int kCellFaceMarkAbove = 7;
 }  // namespace
 
-GameRegions GameRegions::FromAnchor(PixelPoint a) {
+GameRegions GameRegions::FromAnchor(Point a) {
   const int x = a.x;
   const int y = a.y;
   GameRegions r;
-  r.continueButton = {x - 553, y + 290, x - 235, y + 511};
-  r.newDealBar = {x - 452, y - 137, x - 303, y - 96};
-  r.returnToGame = {x - 609, y - 60, x - 183, y + 183};
-  r.levelUp = {x - 481, y - 152, x - 272, y - 98};
-  r.bonusColumn = {x - 11, y - 572, x + 17, y - 552};
-  r.playing = {x - 772, y - 17, x - 653, y + 18};
-  r.score = {x - 477, y - 152, x - 275, y - 98};
-  r.newGame = {x - 606, y - 136, x - 457, y - 94};
-  r.okButton = {x + 173, y - 95, x + 200, y - 74};
+  r.continueButton = InclusiveRect(x - 553, y + 290, x - 235, y + 511);
+  r.newDealBar = InclusiveRect(x - 452, y - 137, x - 303, y - 96);
+  r.returnToGame = InclusiveRect(x - 609, y - 60, x - 183, y + 183);
+  r.levelUp = InclusiveRect(x - 481, y - 152, x - 272, y - 98);
+  r.bonusColumn = InclusiveRect(x - 11, y - 572, x + 17, y - 552);
+  r.playing = InclusiveRect(x - 772, y - 17, x - 653, y + 18);
+  r.score = InclusiveRect(x - 477, y - 152, x - 275, y - 98);
+  r.newGame = InclusiveRect(x - 606, y - 136, x - 457, y - 94);
+  r.okButton = InclusiveRect(x + 173, y - 95, x + 200, y - 74);
   return r;
 }
 
@@ -194,8 +195,8 @@ std::optional<ScreenCapture> CaptureScreenRect(const Screen& screen, Rect rect) 
 }
 
 GameScreen::GameScreen(Platform& platform, const ReferenceImages& images,
-                       std::span<const std::int32_t> glyphTable)
-    : platform_(platform), images_(images), textRecog_(glyphTable) {}
+                       std::span<const std::int32_t> glyphTable, GameClicker& clicker)
+    : platform_(platform), images_(images), textRecog_(glyphTable), clicker_(clicker) {}
 
 // --- Discovery ---
 
@@ -214,7 +215,7 @@ bool GameScreen::FindGameWindow() {
     gameWindow_ = w;
     break;
   }
-  const bool anchorSet = anchor_ != PixelPoint{};
+  const bool anchorSet = anchor_ != Point{};
   if (anchorSet && !rememberedWindow_ && gameWindow_ &&
       IsAnchorVisible(windows, gameWindow_, anchor_.x, anchor_.y))
     rememberedWindow_ = gameWindow_;
@@ -226,7 +227,7 @@ bool GameScreen::FindGameWindow() {
   return static_cast<bool>(gameWindow_);
 }
 
-void GameScreen::SetAnchor(PixelPoint anchor) {
+void GameScreen::SetAnchor(Point anchor) {
   anchor_ = anchor;
   regions_ = GameRegions::FromAnchor(anchor);
   continueMatchRegion_.reset();
@@ -279,7 +280,7 @@ bool GameScreen::LocateGameArea() {
   // Step 2: the window.
   const auto lose = [this] {
     areaFound_ = false;
-    SetAnchor(PixelPoint{});
+    SetAnchor(Point{});
     return false;
   };
   if (!FindGameWindow()) return lose();
@@ -318,7 +319,8 @@ bool GameScreen::LocateGameArea() {
   const int height = currentRect_->Height();
 
   // Step 9: the home icon.
-  const Region homeArea{width - kHomeSearchFromRight, kHomeSearchTop, width, kHomeSearchBottom};
+  const Rect homeArea =
+      InclusiveRect(width - kHomeSearchFromRight, kHomeSearchTop, width - 1, kHomeSearchBottom);
   const auto home =
       FindImageLenient(kImageHomeIcon, homeArea, kHomeSearchPercent, kHomeSearchTolerance);
   homeFound_ = home.has_value();
@@ -326,12 +328,12 @@ bool GameScreen::LocateGameArea() {
 
   // Step 10: the help button.
   if (searchPhase_ == kPhaseFullSearch || searchPhase_ == kPhaseConfirm) {
-    const Region area = searchPhase_ == kPhaseFullSearch
-                            ? Region{width / 2, height / 2, width, height}
-                            : Region{anchorMatchPoint_.x - kConfirmSearchRadius,
-                                     anchorMatchPoint_.y - kConfirmSearchRadius,
-                                     anchorMatchPoint_.x + kConfirmSearchRadius,
-                                     anchorMatchPoint_.y + kConfirmSearchRadius};
+    const Rect area = searchPhase_ == kPhaseFullSearch
+                          ? Rect{width / 2, height / 2, width, height}
+                          : InclusiveRect(anchorMatchPoint_.x - kConfirmSearchRadius,
+                                          anchorMatchPoint_.y - kConfirmSearchRadius,
+                                          anchorMatchPoint_.x + kConfirmSearchRadius,
+                                          anchorMatchPoint_.y + kConfirmSearchRadius);
     for (const AnchorLook& look : kAnchorLooks) {
       if (const auto hit =
               FindImageLenient(look.image, area, kAnchorSearchPercent, look.tolerance)) {
@@ -362,49 +364,38 @@ bool GameScreen::CaptureWindow(WindowId window) {
   windowCapture_ = Image();
   const auto rect = platform_.windows.WindowRect(window);
   if (!rect) return false;
-  // The capture covers the outer rectangle with its right and bottom edges included.
-  auto image =
-      platform_.screen.Capture(Rect{rect->left, rect->top, rect->right + 1, rect->bottom + 1});
+  auto image = platform_.screen.Capture(*rect);
   if (!image) return false;
   windowCapture_ = std::move(*image);
   return true;
 }
 
-Image GameScreen::GetRegionBitmap(WindowId window, Region rect) const {
-  if (window == platform_.windows.DesktopWindow()) {
-    auto image =
-        platform_.screen.Capture(Rect{rect.left, rect.top, rect.right + 1, rect.bottom + 1});
-    return image ? std::move(*image) : Image();
-  }
-  return CropBitmap(windowCapture_, rect);
-}
-
-int GameScreen::CountColour(Rgb colour, Region rect, int tolerance) const {
+int GameScreen::CountColour(Rgb colour, const Rect& rect, int tolerance) const {
   return brovik::CountColour(windowCapture_, colour, rect, tolerance);
 }
 
-std::optional<PixelPoint> GameScreen::FindImage(int resource, Region rect, int tolerance) const {
+std::optional<Point> GameScreen::FindImage(int resource, const Rect& rect, int tolerance) const {
   const Image* templ = images_.LoadReferenceBitmap(resource);
   if (!templ) return std::nullopt;
   return brovik::FindImage(windowCapture_, *templ, rect, tolerance);
 }
 
-std::optional<PixelPoint> GameScreen::FindImageLenient(int resource, Region rect, int percent,
-                                                       int tolerance) const {
+std::optional<Point> GameScreen::FindImageLenient(int resource, const Rect& rect, int percent,
+                                                  int tolerance) const {
   const Image* templ = images_.LoadReferenceBitmap(resource);
   if (!templ) return std::nullopt;
   return brovik::FindImageLenient(windowCapture_, *templ, rect, percent, tolerance);
 }
 
-bool GameScreen::ImageAtPosition(int resource, const Image& capture, int x, int y) const {
+bool GameScreen::ImageAtPosition(int resource, const Image& capture, Point at) const {
   const Image* reference = images_.LoadReferenceBitmap(resource);
-  return reference && brovik::ImageAtPosition(*reference, capture, x, y);
+  return reference && brovik::ImageAtPosition(*reference, capture, at);
 }
 
 // --- Screen tests ---
 
-std::optional<PixelPoint> GameScreen::SearchImages(std::span<const int> images, Region rect,
-                                                   int percent, int tolerance) const {
+std::optional<Point> GameScreen::SearchImages(std::span<const int> images, const Rect& rect,
+                                              int percent, int tolerance) const {
   const SearchArea area(windowCapture_, rect);
   for (const int image : images) {
     const Image* templ = images_.LoadReferenceBitmap(image);
@@ -416,8 +407,8 @@ std::optional<PixelPoint> GameScreen::SearchImages(std::span<const int> images, 
   return std::nullopt;
 }
 
-void GameScreen::Click(Region rect) {
-  if (clicker_) clicker_->ClickInRect(gameWindow_, rect);
+void GameScreen::Click(const Rect& rect) {
+  clicker_.ClickInRect(gameWindow_, rect);
 }
 
 bool GameScreen::NewDealBarTest(bool click) {
@@ -437,13 +428,13 @@ bool GameScreen::NewGameTest(bool click) {
 }
 
 bool GameScreen::ReturnToGameTest(bool click) {
-  Region narrowed;
+  Rect narrowed;
   if (const auto hit = SearchImages(kContinueGameTest.images, regions_.returnToGame,
                                     kContinueGameTest.percent, kContinueGameTest.tolerance)) {
-    narrowed = {hit->x - 50, hit->y - 4, hit->x + 70, hit->y + 29};
+    narrowed = InclusiveRect(hit->x - 50, hit->y - 4, hit->x + 70, hit->y + 29);
   } else if (const auto back = SearchImages(kBackToGameTest.images, regions_.returnToGame,
                                             kBackToGameTest.percent, kBackToGameTest.tolerance)) {
-    narrowed = {back->x - 70, back->y - 15, back->x + 70, back->y + 15};
+    narrowed = InclusiveRect(back->x - 70, back->y - 15, back->x + 70, back->y + 15);
   } else {
     return false;
   }
@@ -453,14 +444,14 @@ bool GameScreen::ReturnToGameTest(bool click) {
 }
 
 bool GameScreen::ContinueTest(bool click) {
-  const Region searched =
+  const Rect searched =
       click && continueMatchRegion_ ? *continueMatchRegion_ : regions_.continueButton;
   const auto hit =
       SearchImages(kContinueTest.images, searched, kContinueTest.percent, kContinueTest.tolerance);
   if (!hit) return false;
   if (click) Click(searched);
   continueMatchRegion_ = searched;
-  regions_.continueButton = {hit->x - 25, hit->y - 5, hit->x + 110, hit->y + 21};
+  regions_.continueButton = InclusiveRect(hit->x - 25, hit->y - 5, hit->x + 110, hit->y + 21);
   return true;
 }
 
@@ -489,7 +480,8 @@ bool GameScreen::PlayingTest() const {
 }
 
 bool GameScreen::LossTest() const {
-  const Region marker{anchor_.x - 489, anchor_.y - 491, anchor_.x - 470, anchor_.y - 462};
+  const Rect marker =
+      InclusiveRect(anchor_.x - 489, anchor_.y - 491, anchor_.x - 470, anchor_.y - 462);
   return CountColour(kLossMarker, marker, kLossMarkerTolerance) >= kLossMarkerMinPixels;
 }
 
@@ -500,7 +492,7 @@ bool GameScreen::BonusColumnTest() const {
 
 // --- Card readers ---
 
-int GameScreen::StripHeight(Region rect) const {
+int GameScreen::StripHeight(const Rect& rect) const {
   const Image strip = CropBitmap(windowCapture_, rect);
   const auto light = [](Rgb p) {
     return p.r >= kLightChannel && p.g >= kLightChannel && p.b >= kLightChannel;
@@ -518,7 +510,7 @@ int GameScreen::StripHeight(Region rect) const {
   return 0;
 }
 
-RankReading GameScreen::ReadRank(Region rect, const ReaderSpec& spec, bool column) {
+RankReading GameScreen::ReadRank(const Rect& rect, const ReaderSpec& spec, bool column) {
   RankReading reading;
   reading.red = CountColour(kRedInk, rect, kInkTolerance) >= 1;
   textRecog_.SetContext(&windowCapture_, spec.glyphSet);
@@ -541,37 +533,37 @@ RankReading GameScreen::ReadRank(Region rect, const ReaderSpec& spec, bool colum
   return reading;
 }
 
-int GameScreen::ReadSuit(Region rect, int glyphSet, bool red) {
+int GameScreen::ReadSuit(const Rect& rect, int glyphSet, bool red) {
   textRecog_.SetContext(&windowCapture_, glyphSet);
   const std::string text = WithoutUnmatched(textRecog_.RecognizeText(
       rect, red ? kRedInk : kDarkInk, kCardPaper, kInkTolerance, kGlyphGap, kTrimGlyphs));
   return text.empty() ? 0 : SuitFromCharacter(text[0]);
 }
 
-RankReading GameScreen::ReadColumnRank(Region rect) {
+RankReading GameScreen::ReadColumnRank(const Rect& rect) {
   static constexpr ReaderSpec kSpec{kSetColumnRanks, kColumnFaceMark, 20, kColumnFaceMarkAbove};
   return ReadRank(rect, kSpec, true);
 }
 
-RankReading GameScreen::ReadSlotRank(Region rect) {
+RankReading GameScreen::ReadSlotRank(const Rect& rect) {
   static constexpr ReaderSpec kSpec{kSetSlotRanks, kSlotFaceMark, 10, kSlotFaceMarkAbove};
   return ReadRank(rect, kSpec, false);
 }
 
-RankReading GameScreen::ReadCellRank(Region rect) {
+RankReading GameScreen::ReadCellRank(const Rect& rect) {
   static constexpr ReaderSpec kSpec{kSetCellRanks, kCellFaceMark, 15, kCellFaceMarkAbove};
   return ReadRank(rect, kSpec, false);
 }
 
-int GameScreen::ReadColumnSuit(Region rect, bool red) {
+int GameScreen::ReadColumnSuit(const Rect& rect, bool red) {
   return ReadSuit(rect, red ? kSetColumnRedSuits : kSetColumnBlackSuits, red);
 }
 
-int GameScreen::ReadSlotSuit(Region rect, bool red) {
+int GameScreen::ReadSlotSuit(const Rect& rect, bool red) {
   return ReadSuit(rect, kSetSlotSuits, red);
 }
 
-int GameScreen::ReadCellSuit(Region rect, bool red) {
+int GameScreen::ReadCellSuit(const Rect& rect, bool red) {
   return ReadSuit(rect, kSetCellSuits, red);
 }
 

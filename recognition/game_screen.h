@@ -12,37 +12,25 @@
 #include "platform/image.h"
 #include "platform/platform.h"
 #include "recognition/bitmap_toolkit.h"
+#include "recognition/game_clicker.h"
 #include "recognition/reference_images.h"
 #include "recognition/text_recog.h"
 
 namespace brovik {
 
-// The clicks the screen tests and the pop-up checks make on the game window; carried out by
-// the mouse layer, which knows the pacing of clicks.
-class GameClicker {
- public:
-  virtual ~GameClicker() = default;
-  // A click at a random point of the rectangle (window coordinates, right and bottom
-  // exclusive of the random point).
-  virtual void ClickInRect(WindowId window, Region rect) = 0;
-  // A click at a point of the game, only during automatic play and never while the user
-  // holds the primary button.
-  virtual void ClickGamePoint(WindowId window, PixelPoint point) = 0;
-};
-
 // The rectangles the screen tests search, computed from the anchor.
 struct GameRegions {
-  Region continueButton;
-  Region newDealBar;
-  Region returnToGame;
-  Region levelUp;
-  Region bonusColumn;
-  Region playing;
-  Region score;
-  Region newGame;
-  Region okButton;
+  Rect continueButton;
+  Rect newDealBar;
+  Rect returnToGame;
+  Rect levelUp;
+  Rect bonusColumn;
+  Rect playing;
+  Rect score;
+  Rect newGame;
+  Rect okButton;
 
-  static GameRegions FromAnchor(PixelPoint anchor);
+  static GameRegions FromAnchor(Point anchor);
 };
 
 // What a capture of a screen rectangle gave: the pixels and the display's depth.
@@ -83,7 +71,7 @@ std::optional<ScreenCapture> CaptureScreenRect(const Screen& screen, Rect rect);
 class GameScreen {
  public:
   GameScreen(Platform& platform, const ReferenceImages& images,
-             std::span<const std::int32_t> glyphTable);
+             std::span<const std::int32_t> glyphTable, GameClicker& clicker);
   virtual ~GameScreen() = default;
   GameScreen(const GameScreen&) = delete;
   GameScreen& operator=(const GameScreen&) = delete;
@@ -94,7 +82,7 @@ class GameScreen {
   bool FindGameWindow();
   // Finds or confirms the anchor inside the game window; true when the anchor is set.
   bool LocateGameArea();
-  PixelPoint GetAnchor() const { return anchor_; }
+  Point GetAnchor() const { return anchor_; }
   WindowId GameWindow() const { return gameWindow_; }
   bool AreaFound() const { return areaFound_; }
   const GameRegions& Regions() const { return regions_; }
@@ -103,18 +91,15 @@ class GameScreen {
   void SetOwnWindow(WindowId w) { ownWindow_ = w; }
   // The copy of automatic play's flag: no browser adjustments while it is set.
   void SetAutoPlayCopy(bool on) { autoPlayCopy_ = on; }
-  void SetBoardOrigin(PixelPoint origin) { boardOrigin_ = origin; }
-  PixelPoint BoardOrigin() const { return boardOrigin_; }
+  void SetBoardOrigin(Point origin) { boardOrigin_ = origin; }
+  Point BoardOrigin() const { return boardOrigin_; }
   // A zoom-reset keystroke is due for the current game window.
   bool ZoomResetPending() const { return zoomResetPending_; }
   int SearchPhase() const { return searchPhase_; }
   int GetAnchorSource() const { return anchorSource_; }
 
-  void SetClicker(GameClicker* clicker) { clicker_ = clicker; }
   // Clicks a point of the game window through the clicker (see GameClicker).
-  void ClickGamePoint(PixelPoint point) {
-    if (clicker_) clicker_->ClickGamePoint(gameWindow_, point);
-  }
+  void ClickGamePoint(Point point) { clicker_.ClickGamePoint(gameWindow_, point); }
 
   // --- Capture ---
 
@@ -122,15 +107,13 @@ class GameScreen {
   // (and an empty capture) when the window is gone or the capture fails.
   bool CaptureWindow(WindowId window);
   const Image& WindowCapture() const { return windowCapture_; }
-  // The rectangle from the screen (desktop window) or from the window capture (any other).
-  Image GetRegionBitmap(WindowId window, Region rect) const;
 
   // Searches and counts on the window capture.
-  int CountColour(Rgb colour, Region rect, int tolerance) const;
-  std::optional<PixelPoint> FindImage(int resource, Region rect, int tolerance) const;
-  std::optional<PixelPoint> FindImageLenient(int resource, Region rect, int percent,
-                                             int tolerance) const;
-  bool ImageAtPosition(int resource, const Image& capture, int x, int y) const;
+  int CountColour(Rgb colour, const Rect& rect, int tolerance) const;
+  std::optional<Point> FindImage(int resource, const Rect& rect, int tolerance) const;
+  std::optional<Point> FindImageLenient(int resource, const Rect& rect, int percent,
+                                        int tolerance) const;
+  bool ImageAtPosition(int resource, const Image& capture, Point at) const;
 
   // --- Screen tests (on the window capture) ---
 
@@ -150,34 +133,34 @@ class GameScreen {
   // --- Card readers ---
 
   // Rows from the top of the rectangle to the face of the next card, or 0.
-  int StripHeight(Region rect) const;
-  RankReading ReadColumnRank(Region rect);
-  RankReading ReadSlotRank(Region rect);
-  RankReading ReadCellRank(Region rect);
-  int ReadColumnSuit(Region rect, bool red);
-  int ReadSlotSuit(Region rect, bool red);
-  int ReadCellSuit(Region rect, bool red);
+  int StripHeight(const Rect& rect) const;
+  RankReading ReadColumnRank(const Rect& rect);
+  RankReading ReadSlotRank(const Rect& rect);
+  RankReading ReadCellRank(const Rect& rect);
+  int ReadColumnSuit(const Rect& rect, bool red);
+  int ReadSlotSuit(const Rect& rect, bool red);
+  int ReadCellSuit(const Rect& rect, bool red);
 
   TextRecog& Recognizer() { return textRecog_; }
 
  private:
   struct ReaderSpec;
-  RankReading ReadRank(Region rect, const ReaderSpec& spec, bool column);
-  int ReadSuit(Region rect, int glyphSet, bool red);
-  void SetAnchor(PixelPoint anchor);
+  RankReading ReadRank(const Rect& rect, const ReaderSpec& spec, bool column);
+  int ReadSuit(const Rect& rect, int glyphSet, bool red);
+  void SetAnchor(Point anchor);
   void AdjustBrowser();
-  std::optional<PixelPoint> SearchImages(std::span<const int> images, Region rect, int percent,
-                                         int tolerance) const;
+  std::optional<Point> SearchImages(std::span<const int> images, const Rect& rect, int percent,
+                                    int tolerance) const;
   bool PrimaryButtonHeld() const;
-  void Click(Region rect);
+  void Click(const Rect& rect);
 
   Platform& platform_;
   const ReferenceImages& images_;
   TextRecog textRecog_;
-  GameClicker* clicker_ = nullptr;
+  GameClicker& clicker_;
 
   WindowId gameWindow_;
-  PixelPoint anchor_;
+  Point anchor_;
   GameRegions regions_;
   Image windowCapture_;
 
@@ -191,16 +174,16 @@ class GameScreen {
   bool zoomResetPending_ = false;
   Tick zoomArmTime_ = 0;
   bool homeFound_ = false;
-  PixelPoint homePoint_;
+  Point homePoint_;
   WindowId resizedWindow_;
-  PixelPoint anchorMatchPoint_;
+  Point anchorMatchPoint_;
   int searchPhase_ = 0;
   int anchorSource_ = kAnchorFromHelpButton;
   bool autoPlayCopy_ = false;
-  PixelPoint boardOrigin_;
+  Point boardOrigin_;
   // The continue test's region as searched by its last match, searched again by the pass
   // that clicks (the region narrowed after the match is too small for the caption).
-  std::optional<Region> continueMatchRegion_;
+  std::optional<Rect> continueMatchRegion_;
 };
 
 }  // namespace brovik

@@ -14,11 +14,11 @@ constexpr int kPaletteDisplayBits = 8;
 constexpr int kHighColourDisplayBits = 16;
 
 // The two pop-ups, found at fixed places of the window's top-left part.
-constexpr PixelPoint kPopupAAt{423, 372};
-constexpr PixelPoint kPopupAClick{423, 372};
-constexpr PixelPoint kPopupBLogoAt{115, 103};
-constexpr PixelPoint kPopupBOkAt{281, 253};
-constexpr PixelPoint kPopupBClick{290, 260};
+constexpr Point kPopupAAt{423, 372};
+constexpr Point kPopupAClick{423, 372};
+constexpr Point kPopupBLogoAt{115, 103};
+constexpr Point kPopupBOkAt{281, 253};
+constexpr Point kPopupBClick{290, 260};
 
 // --- Card table ---
 
@@ -89,8 +89,8 @@ const char* ScreenKindName(ScreenKind kind) {
 }
 
 ScreenReader::ScreenReader(Platform& platform, const ReferenceImages& images,
-                           std::span<const std::int32_t> glyphTable)
-    : platform_(platform), gameScreen_(platform, images, glyphTable) {}
+                           std::span<const std::int32_t> glyphTable, GameClicker& clicker)
+    : platform_(platform), gameScreen_(platform, images, glyphTable, clicker) {}
 
 bool ScreenReader::FindGameWindow(Board& board) {
   if (board.gameWindow && platform_.windows.IsWindow(board.gameWindow)) return true;
@@ -105,7 +105,7 @@ bool ScreenReader::FindGameWindow(Board& board) {
                                     : Status::kGameNotFound);
     return false;
   }
-  if (gameScreen_.GetAnchor() == PixelPoint{}) {
+  if (gameScreen_.GetAnchor() == Point{}) {
     SetStatus(board.statusText, Status::kWaiting);
     if (gameScreen_.ZoomResetPending()) LowerStatus(board.statusText);
   }
@@ -121,7 +121,7 @@ bool ScreenReader::CheckGameArea(Board& board) {
   }
   std::lock_guard lock(board.captureLock);
   const Rect outer = platform_.windows.WindowRect(board.gameWindow).value_or(Rect{});
-  const PixelPoint anchor = gameScreen_.GetAnchor();
+  const Point anchor = gameScreen_.GetAnchor();
   gameScreen_.SetBoardOrigin(
       {anchor.x - kBoardOriginFromAnchorX, anchor.y - kBoardOriginFromAnchorY});
   const Rect captureRect = outer.Empty()
@@ -170,7 +170,7 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
   const bool autoPlay = board.autoPlay != 0;
 
   // 1 and 2: the pop-ups, at fixed places of the capture.
-  if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kPopupAAt.x, kPopupAAt.y)) {
+  if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kPopupAAt)) {
     lastScreen_ = ScreenKind::kPopupA;
     SetStatus(board.statusText, Status::kShowingWindow);
     if (autoPlay) gs.ClickGamePoint(kPopupAClick);
@@ -178,9 +178,9 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
     return true;
   }
   if (gs.ImageAtPosition(highColour ? kImageLogo16Bit : kImageBlueCorner, capture.image,
-                         kPopupBLogoAt.x, kPopupBLogoAt.y) &&
+                         kPopupBLogoAt) &&
       gs.ImageAtPosition(highColour ? kImageOkCaption16Bit : kImageOkCaption, capture.image,
-                         kPopupBOkAt.x, kPopupBOkAt.y)) {
+                         kPopupBOkAt)) {
     lastScreen_ = ScreenKind::kPopupB;
     SetStatus(board.statusText, Status::kShowingWindow);
     if (autoPlay) gs.ClickGamePoint(kPopupBClick);
@@ -260,7 +260,7 @@ void ScreenReader::ReadColumn(Board& board, int i) {
   CardSet& pile = board.columns[static_cast<std::size_t>(i)];
   const CardSet& expected = board.expectedBoard[static_cast<std::size_t>(i)];
   pile = CardSet();
-  const PixelPoint origin = gs.BoardOrigin();
+  const Point origin = gs.BoardOrigin();
   const int x = ColumnSampleX(origin.x, i);
   const int firstY = origin.y;
   int y = firstY;
@@ -269,8 +269,8 @@ void ScreenReader::ReadColumn(Board& board, int i) {
 
   for (;;) {
     // A face-down card, only above every face-up card.
-    if (faceUpRead == 0 &&
-        gs.CountColour(kBlueBack, {x - 3, y - 1, x + 3, y + 1}, kBlueBackTolerance) > 0) {
+    if (faceUpRead == 0 && gs.CountColour(kBlueBack, InclusiveRect(x - 3, y - 1, x + 3, y + 1),
+                                          kBlueBackTolerance) > 0) {
       Card card;
       card.SetRank(kRankFaceDown);
       card.x = x;
@@ -289,7 +289,7 @@ void ScreenReader::ReadColumn(Board& board, int i) {
     }
 
     // A closed card, magenta or pink.
-    const Region closedArea{x - 3, y + 5, x + 3, y + 7};
+    const Rect closedArea = InclusiveRect(x - 3, y + 5, x + 3, y + 7);
     if (gs.CountColour(kMagentaBack, closedArea, kClosedBackTolerance) >= kClosedBackMinPixels ||
         gs.CountColour(kPinkBack, closedArea, kClosedBackTolerance) >= kClosedBackMinPixels) {
       Card card;
@@ -297,7 +297,7 @@ void ScreenReader::ReadColumn(Board& board, int i) {
       card.x = x;
       card.y = y + 2;
       pile.Add(card);
-      const int h = gs.StripHeight({x - 4, y - 1, x + 8, y + 31});
+      const int h = gs.StripHeight(InclusiveRect(x - 4, y - 1, x + 8, y + 31));
       y += h != 0 ? h : kDefaultCardStep;
       ++board.cardsRead;
       ++faceUpRead;
@@ -305,12 +305,12 @@ void ScreenReader::ReadColumn(Board& board, int i) {
     }
 
     // The end of the column: no card face here.
-    if (gs.CountColour(kWhite, {x - 3, y - 1, x + 3, y + 1}, kColumnWhiteTolerance) <
+    if (gs.CountColour(kWhite, InclusiveRect(x - 3, y - 1, x + 3, y + 1), kColumnWhiteTolerance) <
         kColumnWhiteMinPixels)
       break;
 
     // A face-up card.
-    const int h = gs.StripHeight({x - 4, y - 1, x + 8, y + 31});
+    const int h = gs.StripHeight(InclusiveRect(x - 4, y - 1, x + 8, y + 31));
     Card card;
     if (!board.rankUp) {
       const RankReading rank = gs.ReadColumnRank(ColumnRankRect(x, y));
@@ -345,21 +345,21 @@ void ScreenReader::ReadColumn(Board& board, int i) {
 
 void ScreenReader::ReadStockSlots(Board& board) {
   GameScreen& gs = gameScreen_;
-  const PixelPoint anchor = gs.GetAnchor();
+  const Point anchor = gs.GetAnchor();
   for (Card& slot : board.stockSlots) {
     slot = Card();
     slot.SetRank(kRankFaceDown);
   }
   for (int s = 0; s < kStockSlotCount; ++s) {
     Card& slot = board.stockSlots[static_cast<std::size_t>(s)];
-    const Region rankRect = OffsetRegion(kSlotGeometry[static_cast<std::size_t>(s)].rank, anchor);
+    const SlotGeometry& rects = kSlotGeometry[static_cast<std::size_t>(s)];
+    const Rect rankRect = rects.rank.Offset(anchor);
     const RankReading rank = gs.ReadSlotRank(rankRect);
     slot.SetRank(rank.rank);
     if (rank.rank == kRankPlaceholder) {
       slot.suit = kSuitNone;
     } else {
-      slot.suit = gs.ReadSlotSuit(
-          OffsetRegion(kSlotGeometry[static_cast<std::size_t>(s)].suit, anchor), rank.red);
+      slot.suit = gs.ReadSlotSuit(rects.suit.Offset(anchor), rank.red);
       slot.colour = InkColour(rank.red);
     }
     if (slot.suit == kSuitNone)
@@ -377,27 +377,28 @@ void ScreenReader::ReadStockSlots(Board& board) {
 
 void ScreenReader::ReadCells(Board& board) {
   GameScreen& gs = gameScreen_;
-  const PixelPoint anchor = gs.GetAnchor();
+  const Point anchor = gs.GetAnchor();
   for (int c = 0; c < kCellCount; ++c) {
     const CellGeometry& rects = kCellGeometry[static_cast<std::size_t>(c)];
     Card& cell = board.cells[static_cast<std::size_t>(c)];
     cell = Card();
     cell.SetRank(kRankFaceDown);
-    cell.x = anchor.x + rects.position.x;
-    cell.y = anchor.y + rects.position.y;
-    if (!board.rankUp && gs.CountColour(kPaleCell, OffsetRegion(rects.pale, anchor),
-                                        kPaleCellTolerance) >= kPaleCellMinPixels)
+    const Point position = anchor + rects.position;
+    cell.x = position.x;
+    cell.y = position.y;
+    if (!board.rankUp && gs.CountColour(kPaleCell, rects.pale.Offset(anchor), kPaleCellTolerance) >=
+                             kPaleCellMinPixels)
       cell.SetRank(kRankPlaceholder);
-    if (gs.CountColour(kWhite, OffsetRegion(rects.white, anchor), kCellWhiteTolerance) <
+    if (gs.CountColour(kWhite, rects.white.Offset(anchor), kCellWhiteTolerance) <
         kCellWhiteMinPixels)
       continue;
-    const RankReading rank = gs.ReadCellRank(OffsetRegion(rects.rank, anchor));
+    const RankReading rank = gs.ReadCellRank(rects.rank.Offset(anchor));
     cell.SetRank(rank.rank);
     if (rank.rank != kRankFaceDown) ++board.cardsRead;
     if (rank.rank == kRankPlaceholder) {
       cell.suit = kSuitNone;
     } else {
-      cell.suit = gs.ReadCellSuit(OffsetRegion(rects.suit, anchor), rank.red);
+      cell.suit = gs.ReadCellSuit(rects.suit.Offset(anchor), rank.red);
       cell.colour = InkColour(rank.red);
     }
   }

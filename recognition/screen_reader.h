@@ -43,11 +43,24 @@ const char* ScreenKindName(ScreenKind kind);
 
 class ScreenReader {
  public:
+  // `clicker` carries out the clicks on the game's screens; it outlives the reader.
   ScreenReader(Platform& platform, const ReferenceImages& images,
-               std::span<const std::int32_t> glyphTable);
+               std::span<const std::int32_t> glyphTable, GameClicker& clicker);
 
   GameScreen& Screen() { return gameScreen_; }
   const GameScreen& Screen() const { return gameScreen_; }
+
+  // Where the game is (window coordinates of GameWindow()): the help button's centre, and the
+  // reference point of the card columns. (0, 0) while the game area is not located.
+  Point Anchor() const { return gameScreen_.GetAnchor(); }
+  Point BoardOrigin() const { return gameScreen_.BoardOrigin(); }
+  WindowId GameWindow() const { return gameScreen_.GameWindow(); }
+  // The last search located the game area.
+  bool AreaFound() const { return gameScreen_.AreaFound(); }
+  // A zoom-reset keystroke is due for the current game window.
+  bool ZoomResetPending() const { return gameScreen_.ZoomResetPending(); }
+  // The assistant's own main window: never taken for the game.
+  void SetOwnWindow(WindowId w) { gameScreen_.SetOwnWindow(w); }
 
   // Keeps or chooses the game window and reports the outcome in the status text.
   bool FindGameWindow(Board& board);

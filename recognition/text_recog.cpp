@@ -239,22 +239,26 @@ std::vector<Image> TextRecog::CutGlyphs(const Image& bits, Rgb ink, int gap, boo
     if (n < 0) break;
     const int e = FindGlyphEnd(bits, width, height, n + 1, ink);
     if (e < 0) break;
-    int top = 0;
-    int bottom = height - 1;
+    // The glyph's columns run from the blank column before it to the blank column after it.
+    Rect glyph{n, 0, e + 1, height};
     if (trim) {
-      // The last row of the rectangle never belongs to a trimmed glyph.
-      const Region rows{n, 0, e, height - 1};
-      top = FindFirstPixel(bits, ink, rows, ScanFrom::kTop, kRestingMatchTolerance).y;
-      bottom = FindFirstPixel(bits, ink, rows, ScanFrom::kBottom, kRestingMatchTolerance).y;
+      // Only the rows from the first to the last ink row, and the last row of the rectangle
+      // never belongs to a trimmed glyph.
+      const Rect inkColumns{n, 0, e, height - 1};
+      const auto top =
+          FindFirstPixel(bits, ink, inkColumns, ScanFrom::kTop, kRestingMatchTolerance);
+      const auto bottom =
+          FindFirstPixel(bits, ink, inkColumns, ScanFrom::kBottom, kRestingMatchTolerance);
+      glyph = top && bottom ? Rect{n, top->y, e + 1, bottom->y + 1} : Rect{};
     }
-    glyphs.push_back(top < 0 ? Image() : CropBitmap(bits, {n, top, e, bottom}));
+    glyphs.push_back(CropBitmap(bits, glyph));
     // Keep moving right whatever gap the caller gives.
     start = std::max(e + gap - 1, n + 1);
   }
   return glyphs;
 }
 
-std::string TextRecog::RecognizeText(Region rect, Rgb ink, Rgb paper, int tolerance, int gap,
+std::string TextRecog::RecognizeText(const Rect& rect, Rgb ink, Rgb paper, int tolerance, int gap,
                                      bool trim) const {
   std::string text;
   if (!capture_) return text;

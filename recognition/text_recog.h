@@ -64,8 +64,8 @@ class TextRecog {
   // set they match against. The capture must outlive the readings.
   void SetContext(const Image* capture, int glyphSet);
 
-  // Reads the text in the inclusive rectangle (window coordinates of the capture).
-  std::string RecognizeText(Region rect, Rgb ink, Rgb paper, int tolerance, int gap,
+  // Reads the text in the rectangle (window coordinates of the capture).
+  std::string RecognizeText(const Rect& rect, Rgb ink, Rgb paper, int tolerance, int gap,
                             bool trim) const;
 
   // The character of the best stored glyph of the current set scoring at least the set's

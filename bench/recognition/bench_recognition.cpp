@@ -25,6 +25,13 @@ class FrameClient : public sim::WindowClient {
   Image frame_;
 };
 
+// The busy table is only read: automatic play on the card table clicks nothing.
+class NoClicks final : public GameClicker {
+ public:
+  void ClickInRect(WindowId, const Rect&) override {}
+  void ClickGamePoint(WindowId, Point) override {}
+};
+
 void ScreenRead(benchmark::State& state) {
   sim::SimDesktop desk;
   const Image frame = table::RenderTable(BusyTable());
@@ -35,14 +42,15 @@ void ScreenRead(benchmark::State& state) {
   const WindowId window = desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
   desk.SetForegroundWindow(window);
   const ReferenceImages images = ReferenceImages::BuiltIn();
-  ScreenReader reader(desk.GetPlatform(), images, EmbeddedGlyphTable());
+  NoClicks clicker;
+  ScreenReader reader(desk.GetPlatform(), images, EmbeddedGlyphTable(), clicker);
   Board board;
   board.autoPlay = 1;  // no browser adjustments, as during automatic play
-  for (int i = 0; i < 6 && !reader.Screen().AreaFound(); ++i) {
+  for (int i = 0; i < 6 && !reader.AreaFound(); ++i) {
     reader.FindGameWindow(board);
     reader.CheckGameArea(board);
   }
-  if (!reader.Screen().AreaFound()) {
+  if (!reader.AreaFound()) {
     state.SkipWithError("the game area was not found");
     return;
   }

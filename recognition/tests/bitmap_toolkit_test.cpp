@@ -36,14 +36,14 @@ Image Spoil(const Image& templ, int count) {
   return out;
 }
 
-TEST(FindImage, TemplateLargerThanRegionIsNeverFound) {
+TEST(FindImage, TemplateLargerThanTheRectangleIsNeverFound) {
   const Image templ = Pattern(5, 4);
   Image hay(20, 20, kGround);
   hay.Blit(templ, 3, 3);
-  // The region (3,3)-(7,6) holds the template exactly.
-  EXPECT_EQ(FindImage(hay, templ, {3, 3, 7, 6}, 0), (PixelPoint{5, 5}));
-  EXPECT_FALSE(FindImage(hay, templ, {3, 3, 6, 6}, 0));  // one column short
-  EXPECT_FALSE(FindImage(hay, templ, {3, 3, 7, 5}, 0));  // one row short
+  // The rectangle (3, 3, 8, 7) holds the template exactly.
+  EXPECT_EQ(FindImage(hay, templ, {3, 3, 8, 7}, 0), (Point{5, 5}));
+  EXPECT_FALSE(FindImage(hay, templ, {3, 3, 7, 7}, 0));  // one column short
+  EXPECT_FALSE(FindImage(hay, templ, {3, 3, 8, 6}, 0));  // one row short
 }
 
 TEST(FindImage, UpperThenLeftMatchWinsEvenWithMoreDifferingPixels) {
@@ -53,18 +53,18 @@ TEST(FindImage, UpperThenLeftMatchWinsEvenWithMoreDifferingPixels) {
   hay.Blit(templ, 5, 20);            // lower and more to the left, perfect
   hay.Blit(Spoil(templ, 2), 20, 5);  // same row as the first, further left
   // 10 % of 36 pixels allows 3 differing pixels.
-  const auto hit = FindImageLenient(hay, templ, {0, 0, 59, 39}, 10, 2);
+  const auto hit = FindImageLenient(hay, templ, {0, 0, 60, 40}, 10, 2);
   ASSERT_TRUE(hit);
-  EXPECT_EQ(*hit, (PixelPoint{23, 8}));
+  EXPECT_EQ(*hit, (Point{23, 8}));
   // The strict search only accepts the perfect copy.
-  EXPECT_EQ(FindImage(hay, templ, {0, 0, 59, 39}, 2), (PixelPoint{8, 23}));
+  EXPECT_EQ(FindImage(hay, templ, {0, 0, 60, 40}, 2), (Point{8, 23}));
 }
 
 TEST(FindImage, MatchCentreIsInHaystackCoordinates) {
   const Image templ = Pattern(19, 19);
   Image hay(200, 150, kGround);
   hay.Blit(templ, 120, 90);
-  EXPECT_EQ(FindImage(hay, templ, {100, 75, 199, 149}, 2), (PixelPoint{129, 99}));
+  EXPECT_EQ(FindImage(hay, templ, {100, 75, 200, 150}, 2), (Point{129, 99}));
 }
 
 TEST(FindImage, LenientAllowanceIsTruncatedSinglePrecisionShare) {
@@ -79,7 +79,7 @@ TEST(FindImage, LenientAllowanceIsTruncatedSinglePrecisionShare) {
     const Image templ = Pattern(c.side, c.side);
     Image hay(40, 40, kGround);
     hay.Blit(Spoil(templ, c.spoiled), 7, 9);
-    EXPECT_EQ(FindImageLenient(hay, templ, {0, 0, 39, 39}, c.percent, 2).has_value(), c.found)
+    EXPECT_EQ(FindImageLenient(hay, templ, {0, 0, 40, 40}, c.percent, 2).has_value(), c.found)
         << c.side << " " << c.percent << " " << c.spoiled;
   }
 }
@@ -93,24 +93,24 @@ TEST(FindImage, ToleranceIsInclusivePerChannel) {
     shifted.Set(2, 1, c);
     Image hay(10, 10, kGround);
     hay.Blit(shifted, 3, 3);
-    EXPECT_EQ(FindImage(hay, templ, {0, 0, 9, 9}, 35).has_value(), delta == 35) << delta;
+    EXPECT_EQ(FindImage(hay, templ, {0, 0, 10, 10}, 35).has_value(), delta == 35) << delta;
   }
 }
 
-TEST(FindImage, RegionOffTheImageAndEmptyTemplateAreSafe) {
+TEST(FindImage, RectangleOffTheImageAndEmptyTemplateAreSafe) {
   const Image templ = Pattern(5, 5);
   Image hay(20, 20, kGround);
   hay.Blit(templ, 15, 15);  // touches the bottom-right corner
-  EXPECT_EQ(FindImage(hay, templ, {10, 10, 40, 40}, 2), (PixelPoint{17, 17}));
-  EXPECT_FALSE(FindImage(hay, templ, {-50, -50, -10, -10}, 2));
+  EXPECT_EQ(FindImage(hay, templ, {10, 10, 41, 41}, 2), (Point{17, 17}));
+  EXPECT_FALSE(FindImage(hay, templ, {-50, -50, -9, -9}, 2));
   EXPECT_FALSE(FindImage(hay, templ, {10, 10, 5, 5}, 2));
-  EXPECT_FALSE(FindImage(hay, Image(), {0, 0, 19, 19}, 2));
-  EXPECT_FALSE(FindImage(Image(), templ, {0, 0, 19, 19}, 2));
+  EXPECT_FALSE(FindImage(hay, Image(), {0, 0, 20, 20}, 2));
+  EXPECT_FALSE(FindImage(Image(), templ, {0, 0, 20, 20}, 2));
 }
 
 // The first position at which at most `allowance` pixels differ, counted pixel by pixel.
-std::optional<PixelPoint> NaiveSearch(const Image& hay, const Image& templ, Region region,
-                                      int allowance, int tolerance) {
+std::optional<Point> NaiveSearch(const Image& hay, const Image& templ, const Rect& region,
+                                 int allowance, int tolerance) {
   const Image area = CropBitmap(hay, region);
   for (int cy = 0; cy + templ.Height() <= area.Height(); ++cy)
     for (int cx = 0; cx + templ.Width() <= area.Width(); ++cx) {
@@ -119,8 +119,7 @@ std::optional<PixelPoint> NaiveSearch(const Image& hay, const Image& templ, Regi
         for (int x = 0; x < templ.Width(); ++x)
           if (!ColourMatches(area.At(cx + x, cy + y), templ.At(x, y), tolerance)) ++differing;
       if (differing <= allowance)
-        return PixelPoint{region.left + cx + templ.Width() / 2,
-                          region.top + cy + templ.Height() / 2};
+        return Point{region.left + cx + templ.Width() / 2, region.top + cy + templ.Height() / 2};
     }
   return std::nullopt;
 }
@@ -162,10 +161,10 @@ TEST(FindImage, FlatTemplateMatchesUpToToleranceAndAllowanceEdges) {
     }
     Image hay(80, 40, Rgb{20, 120, 40});
     hay.Blit(copy, 33, 17);
-    const auto hit = FindImageLenient(hay, templ, {0, 0, 79, 39}, c.percent, kTolerance);
+    const auto hit = FindImageLenient(hay, templ, {0, 0, 80, 40}, c.percent, kTolerance);
     EXPECT_EQ(hit.has_value(), c.found) << c.spoiled << " " << c.percent;
     if (c.found && hit) {
-      EXPECT_EQ(*hit, (PixelPoint{48, 22}));
+      EXPECT_EQ(*hit, (Point{48, 22}));
     }
   }
 }
@@ -197,7 +196,7 @@ TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
       const Rgb c = templ.At(x, y);
       templ.Set(x, y, Rgb{Shifted(c.r, next(120) - 60), c.g, Shifted(c.b, next(40) - 20)});
     }
-    const Region region{next(10) - 5, next(8) - 4, 30 + next(25), 20 + next(15)};
+    const Rect region{next(10) - 5, next(8) - 4, 31 + next(25), 21 + next(15)};
     const SearchArea area(hay, region);  // one preparation for every search below
     for (const int tolerance : {0, 2, 35, 55})
       for (const int percent : {0, 10, 20, 50}) {
@@ -217,7 +216,7 @@ TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
 
 TEST(CropBitmap, KeepsRequestedSizeAndFillsOutside) {
   Image src(4, 3, kMark);
-  const Image cut = CropBitmap(src, {-2, 1, 5, 4});
+  const Image cut = CropBitmap(src, {-2, 1, 6, 5});
   ASSERT_EQ(cut.Width(), 8);
   ASSERT_EQ(cut.Height(), 4);
   EXPECT_EQ(cut.At(0, 0), kOutsideColour);
@@ -225,7 +224,8 @@ TEST(CropBitmap, KeepsRequestedSizeAndFillsOutside) {
   EXPECT_EQ(cut.At(5, 1), kMark);
   EXPECT_EQ(cut.At(6, 0), kOutsideColour);
   EXPECT_EQ(cut.At(3, 2), kOutsideColour);  // row 3 of the source does not exist
-  EXPECT_TRUE(CropBitmap(src, {3, 3, 2, 3}).Empty());
+  EXPECT_TRUE(CropBitmap(src, {3, 3, 2, 4}).Empty());
+  EXPECT_TRUE(CropBitmap(src, {3, 3, 3, 4}).Empty());
 }
 
 TEST(CountColour, ToleranceBoundaryAndClipping) {
@@ -234,29 +234,29 @@ TEST(CountColour, ToleranceBoundaryAndClipping) {
   img.Set(2, 1, Rgb{200, 89, 50});   // green 11 away
   img.Set(3, 1, Rgb{190, 110, 40});  // every channel 10 away
   img.Set(9, 9, kMark);
-  EXPECT_EQ(CountColour(img, kMark, {0, 0, 9, 9}, 10), 3);
-  EXPECT_EQ(CountColour(img, kMark, {0, 0, 9, 9}, 11), 4);
-  EXPECT_EQ(CountColour(img, kMark, {9, 9, 30, 30}, 0), 1);  // right and bottom inclusive
-  EXPECT_EQ(CountColour(img, kMark, {0, 0, 8, 8}, 0), 0);
-  EXPECT_EQ(CountColour(img, kGround, {-5, -5, 0, 0}, 0), 1);
-  EXPECT_EQ(CountColour(img, kGround, {5, 5, 4, 4}, 0), 0);
+  EXPECT_EQ(CountColour(img, kMark, {0, 0, 10, 10}, 10), 3);
+  EXPECT_EQ(CountColour(img, kMark, {0, 0, 10, 10}, 11), 4);
+  EXPECT_EQ(CountColour(img, kMark, {9, 9, 30, 30}, 0), 1);  // clipped to the image
+  EXPECT_EQ(CountColour(img, kMark, {0, 0, 9, 9}, 0), 0);    // right and bottom exclusive
+  EXPECT_EQ(CountColour(img, kGround, {-5, -5, 1, 1}, 0), 1);
+  EXPECT_EQ(CountColour(img, kGround, {5, 5, 5, 5}, 0), 0);
 }
 
 TEST(ImageAtPosition, ExactColoursAtExactPlaceInsideTheCapture) {
   const Image ref = Pattern(6, 3);
   Image cap(30, 20, kGround);
   cap.Blit(ref, 10, 4);
-  EXPECT_TRUE(ImageAtPosition(ref, cap, 10, 4));
-  EXPECT_FALSE(ImageAtPosition(ref, cap, 11, 4));
+  EXPECT_TRUE(ImageAtPosition(ref, cap, {10, 4}));
+  EXPECT_FALSE(ImageAtPosition(ref, cap, {11, 4}));
   cap.Set(15, 6,
           Rgb{cap.At(15, 6).r, cap.At(15, 6).g, static_cast<std::uint8_t>(cap.At(15, 6).b + 1)});
-  EXPECT_FALSE(ImageAtPosition(ref, cap, 10, 4));
+  EXPECT_FALSE(ImageAtPosition(ref, cap, {10, 4}));
   Image edge(30, 20, kGround);
   edge.Blit(ref, 25, 18);  // clipped copy
-  EXPECT_FALSE(ImageAtPosition(ref, edge, 25, 18));
-  EXPECT_TRUE(ImageAtPosition(ref.Crop(0, 0, 5, 2), edge, 25, 18));
-  EXPECT_FALSE(ImageAtPosition(ref, cap, -1, 4));
-  EXPECT_FALSE(ImageAtPosition(Image(), cap, 0, 0));
+  EXPECT_FALSE(ImageAtPosition(ref, edge, {25, 18}));
+  EXPECT_TRUE(ImageAtPosition(ref.Crop(0, 0, 5, 2), edge, {25, 18}));
+  EXPECT_FALSE(ImageAtPosition(ref, cap, {-1, 4}));
+  EXPECT_FALSE(ImageAtPosition(Image(), cap, {0, 0}));
 }
 
 TEST(Binarise, EveryPixelBecomesExactlyInkOrPaper) {
@@ -280,13 +280,12 @@ TEST(FindFirstPixel, ExclusiveEdgesDirectionAndClipping) {
   img.Set(5, 2, kMark);
   img.Set(1, 2, kMark);
   img.Set(3, 6, kMark);
-  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 8}, ScanFrom::kTop, 2), (PixelPoint{1, 2}));
-  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 8}, ScanFrom::kBottom, 2), (PixelPoint{3, 6}));
-  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 6}, ScanFrom::kBottom, 2), (PixelPoint{1, 2}));
-  EXPECT_EQ(FindFirstPixel(img, kMark, {2, 0, 5, 6}, ScanFrom::kTop, 2), kNoPixel);
-  EXPECT_EQ(FindFirstPixel(img, kMark, {-10, -10, 100, 100}, ScanFrom::kTop, 2),
-            (PixelPoint{1, 2}));
-  EXPECT_EQ(FindFirstPixel(img, kMark, {6, 6, 2, 2}, ScanFrom::kTop, 2), kNoPixel);
+  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 8}, ScanFrom::kTop, 2), (Point{1, 2}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 8}, ScanFrom::kBottom, 2), (Point{3, 6}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {0, 0, 8, 6}, ScanFrom::kBottom, 2), (Point{1, 2}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {2, 0, 5, 6}, ScanFrom::kTop, 2), std::nullopt);
+  EXPECT_EQ(FindFirstPixel(img, kMark, {-10, -10, 100, 100}, ScanFrom::kTop, 2), (Point{1, 2}));
+  EXPECT_EQ(FindFirstPixel(img, kMark, {6, 6, 2, 2}, ScanFrom::kTop, 2), std::nullopt);
 }
 
 TEST(SaveBitmapFile, WritesAReadableFileAndReportsFailure) {

@@ -12,6 +12,7 @@ namespace {
 
 using testing::DrawCentred;
 using testing::PictureClient;
+using testing::RecordingClicker;
 
 WindowId Make(sim::SimDesktop& desk, const char* cls, const char* title, Rect rect,
               std::shared_ptr<sim::WindowClient> client = nullptr, WindowId parent = kNoWindow) {
@@ -75,12 +76,12 @@ TEST(IsAnchorVisible, CoveredUncoveredAndThroughAChild) {
 // A browser showing the game's help button at kAnchor, on a 1920 x 1080 desktop.
 class DiscoveryTest : public ::testing::Test {
  protected:
-  static constexpr PixelPoint kAnchor{850, 650};
+  static constexpr Point kAnchor{850, 650};
   static constexpr Rect kBrowserRect{100, 50, 1100, 810};
 
   DiscoveryTest() : refs_(testing::SyntheticReferences()) {
-    screen_ =
-        std::make_unique<GameScreen>(desk_.GetPlatform(), refs_, std::span<const std::int32_t>());
+    screen_ = std::make_unique<GameScreen>(desk_.GetPlatform(), refs_,
+                                           std::span<const std::int32_t>(), clicker_);
   }
 
   WindowId OpenBrowser(const char* cls = "MozillaWindowClass", int helpLook = kImageHelpButton) {
@@ -101,6 +102,7 @@ class DiscoveryTest : public ::testing::Test {
 
   sim::SimDesktop desk_;
   ReferenceImages refs_;
+  RecordingClicker clicker_;
   std::unique_ptr<GameScreen> screen_;
   std::shared_ptr<PictureClient> client_;
   WindowId browser_;
@@ -113,7 +115,7 @@ TEST_F(DiscoveryTest, AnchorIsFoundAtTheFirstFullSearchAndThenConfirmed) {
   EXPECT_EQ(CallsUntilFound(), 4);
   EXPECT_EQ(screen_->GetAnchor(), kAnchor);
   EXPECT_EQ(screen_->Regions().playing,
-            (Region{kAnchor.x - 772, kAnchor.y - 17, kAnchor.x - 653, kAnchor.y + 18}));
+            InclusiveRect(kAnchor.x - 772, kAnchor.y - 17, kAnchor.x - 653, kAnchor.y + 18));
   // Later calls confirm it near its last place.
   for (int i = 0; i < 8; ++i) {
     ASSERT_TRUE(screen_->LocateGameArea());
@@ -124,8 +126,8 @@ TEST_F(DiscoveryTest, AnchorIsFoundAtTheFirstFullSearchAndThenConfirmed) {
 TEST_F(DiscoveryTest, EveryLookOfTheHelpButtonIsAnAnchor) {
   for (const int look : {kImageHelpButton, kImageHelpButtonLit, kImageHelpButtonDark}) {
     desk_.DestroyWindow(browser_);
-    screen_ =
-        std::make_unique<GameScreen>(desk_.GetPlatform(), refs_, std::span<const std::int32_t>());
+    screen_ = std::make_unique<GameScreen>(desk_.GetPlatform(), refs_,
+                                           std::span<const std::int32_t>(), clicker_);
     OpenBrowser("MozillaWindowClass", look);
     EXPECT_EQ(CallsUntilFound(), 4) << look;
     EXPECT_EQ(screen_->GetAnchor(), kAnchor) << look;
@@ -138,7 +140,7 @@ TEST_F(DiscoveryTest, ResizeDropsTheAnchorUntilTheNextFullSearch) {
   desk_.MoveWindow(browser_, {kBrowserRect.left, kBrowserRect.top, kBrowserRect.right + 10,
                               kBrowserRect.bottom});
   EXPECT_FALSE(screen_->LocateGameArea());
-  EXPECT_EQ(screen_->GetAnchor(), PixelPoint{});
+  EXPECT_EQ(screen_->GetAnchor(), Point{});
   const int calls = CallsUntilFound();
   EXPECT_GE(calls, 1);
   EXPECT_LE(calls, 6);
@@ -194,7 +196,7 @@ TEST_F(DiscoveryTest, MissingOrMalformedReferencesFindNothing) {
   const ReferenceImages broken(bad);
   ASSERT_EQ(broken.Errors().size(), 1u);
   EXPECT_EQ(broken.LoadReferenceBitmap(kImageHelpButton), nullptr);
-  GameScreen blind(desk_.GetPlatform(), broken, {});
+  GameScreen blind(desk_.GetPlatform(), broken, {}, clicker_);
   for (int i = 0; i < 7; ++i) EXPECT_FALSE(blind.LocateGameArea());
   EXPECT_FALSE(blind.FindImage(kImageScoreButton, {0, 0, 500, 500}, 35));
   EXPECT_FALSE(blind.PlayingTest());
@@ -221,7 +223,7 @@ TEST_F(DiscoveryTest, VanishedWindowAndHeldButton) {
   // The window goes away: the anchor is dropped, nothing is read from it.
   desk_.DestroyWindow(browser_);
   EXPECT_FALSE(screen_->LocateGameArea());
-  EXPECT_EQ(screen_->GetAnchor(), PixelPoint{});
+  EXPECT_EQ(screen_->GetAnchor(), Point{});
   EXPECT_FALSE(screen_->CaptureWindow(browser_));
   EXPECT_TRUE(screen_->WindowCapture().Empty());
   EXPECT_EQ(screen_->CountColour(Rgb{0, 90, 40}, {0, 0, 100, 100}, 0), 0);
@@ -292,7 +294,7 @@ TEST_F(DiscoveryTest, ChromiumPageIsSizedTo848By600) {
   EXPECT_FALSE(screen_->LocateGameArea());  // the home icon is not known yet
   EXPECT_TRUE(screen_->LocateGameArea());   // resized; the anchor is the home icon
   EXPECT_EQ(pageWidth(), 843);
-  EXPECT_EQ(screen_->GetAnchor(), (PixelPoint{970, 120}));
+  EXPECT_EQ(screen_->GetAnchor(), (Point{970, 120}));
   EXPECT_EQ(screen_->GetAnchorSource(), kAnchorFromHomeIconNow);
   screen_->LocateGameArea();
   EXPECT_EQ(pageWidth(), 848);

@@ -16,13 +16,7 @@ namespace brovik {
 namespace {
 
 using testing::PictureClient;
-
-struct RecordingClicker : GameClicker {
-  void ClickInRect(WindowId, Region rect) override { rects.push_back(rect); }
-  void ClickGamePoint(WindowId, PixelPoint p) override { points.push_back(p); }
-  std::vector<Region> rects;
-  std::vector<PixelPoint> points;
-};
+using testing::RecordingClicker;
 
 BoardLayout Parse(const std::string& text) {
   BoardLayout layout;
@@ -34,14 +28,13 @@ BoardLayout Parse(const std::string& text) {
 // A 1100 x 1000 browser window at (100, 40) whose game has its anchor at kAnchor.
 class ScreenReaderTest : public ::testing::Test {
  protected:
-  static constexpr PixelPoint kAnchor{850, 600};
+  static constexpr Point kAnchor{850, 600};
   static constexpr Rect kWindowRect{100, 40, 1200, 1040};
 
   ScreenReaderTest()
       : refs_(testing::SyntheticReferences()),
         glyphs_(testing::FontGlyphTable()),
-        reader_(desk_.GetPlatform(), refs_, glyphs_) {
-    reader_.Screen().SetClicker(&clicker_);
+        reader_(desk_.GetPlatform(), refs_, glyphs_, clicker_) {
     client_ = std::make_shared<PictureClient>(Blank());
     sim::WindowSpec spec;
     spec.className = "MozillaWindowClass";
@@ -75,7 +68,7 @@ class ScreenReaderTest : public ::testing::Test {
     return FormatBoard(LayoutOf(board_));
   }
 
-  void Show(std::initializer_list<std::pair<int, Region>> images) {
+  void Show(std::initializer_list<std::pair<int, Rect>> images) {
     Image img = Blank();
     for (const auto& [number, region] : images)
       img.Blit(testing::Reference(number), region.left + 5, region.top + 5);
@@ -87,8 +80,8 @@ class ScreenReaderTest : public ::testing::Test {
   sim::SimDesktop desk_;
   ReferenceImages refs_;
   std::vector<std::int32_t> glyphs_;
-  ScreenReader reader_;
   RecordingClicker clicker_;
+  ScreenReader reader_;
   Board board_;
   std::shared_ptr<PictureClient> client_;
   WindowId window_;
@@ -113,7 +106,7 @@ TEST_F(ScreenReaderTest, ReadsEveryKindOfCardSlotAndCell) {
 
 TEST_F(ScreenReaderTest, SamplingPositionsAndColours) {
   ReadLayout(Parse("###5h/-/-/-/-/Kc/-/-/-/-/- 10 -,- -,-,-,-,-"));
-  const PixelPoint origin{kAnchor.x - 723, kAnchor.y - 570};
+  const Point origin{kAnchor.x - 723, kAnchor.y - 570};
   const CardSet& c0 = board_.columns[0];
   ASSERT_EQ(c0.GetCount(), 4);
   const int ys[] = {0, 6, 11, 17};
@@ -177,7 +170,7 @@ TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay)
   const GameRegions r = Regions();
   struct Case {
     int image;
-    Region region;
+    Rect region;
     const char* status;
     ScreenKind kind;
   };
@@ -205,10 +198,9 @@ TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay)
       if (play) {
         // The click lands where the button was found.
         const Image img = testing::Reference(c.image);
-        const Region& k = clicker_.rects[0];
-        const int bx = c.region.left + 5 + img.Width() / 2;
-        const int by = c.region.top + 5 + img.Height() / 2;
-        EXPECT_TRUE(k.left <= bx && bx <= k.right && k.top <= by && by <= k.bottom) << c.image;
+        const Point button{c.region.left + 5 + img.Width() / 2,
+                           c.region.top + 5 + img.Height() / 2};
+        EXPECT_TRUE(clicker_.rects[0].Contains(button)) << c.image;
       }
     }
   }
@@ -224,7 +216,7 @@ TEST_F(ScreenReaderTest, NewDealBarCountsOnlyWhileArmed) {
 }
 
 TEST_F(ScreenReaderTest, ScoreScreenCountsEachGameOnce) {
-  const Region score = Regions().score;
+  const Rect score = Regions().score;
   board_.autoPlay = 1;
   board_.playFlag = true;
   board_.alwaysPlayAgain = 0;
@@ -270,7 +262,7 @@ TEST_F(ScreenReaderTest, PopupsAtTheirFixedPlacesAndTheDisplayDepth) {
   Turn();
   EXPECT_EQ(board_.statusText, "Showing window");
   ASSERT_EQ(clicker_.points.size(), 1u);
-  EXPECT_EQ(clicker_.points[0], (PixelPoint{423, 372}));
+  EXPECT_EQ(clicker_.points[0], (Point{423, 372}));
 
   // Pop-up B: the 16-bit display selects images 132 and 136, others 133 and 137. Images
   // drawn in 5-6-5 colours look the same at both depths.
@@ -308,7 +300,7 @@ TEST_F(ScreenReaderTest, PopupsAtTheirFixedPlacesAndTheDisplayDepth) {
     EXPECT_EQ(board_.statusText == "Showing window", c.popup) << c.bits << " " << c.logo;
     EXPECT_EQ(clicker_.points.size(), c.popup ? 1u : 0u);
     if (c.popup) {
-      EXPECT_EQ(clicker_.points[0], (PixelPoint{290, 260}));
+      EXPECT_EQ(clicker_.points[0], (Point{290, 260}));
     }
   }
 }

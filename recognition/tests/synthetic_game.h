@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: reference images made up for tests (each a pattern of its own, at the size
-// the game's image of that number has) and a window client that shows a picture.
+// the game's image of that number has), a clicker that records, and a window client that
+// shows a picture.
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "platform/image.h"
 #include "platform/sim/sim_desktop.h"
+#include "recognition/game_clicker.h"
 #include "recognition/reference_images.h"
 
 namespace brovik::testing {
@@ -56,6 +58,14 @@ inline void DrawCentred(Image& canvas, int number, int x, int y) {
   const Image ref = Reference(number);
   canvas.Blit(ref, x - ref.Width() / 2, y - ref.Height() / 2);
 }
+
+// The clicks recognition asks for, recorded instead of made.
+struct RecordingClicker : GameClicker {
+  void ClickInRect(WindowId, const Rect& rect) override { rects.push_back(rect); }
+  void ClickGamePoint(WindowId, Point p) override { points.push_back(p); }
+  std::vector<Rect> rects;
+  std::vector<Point> points;
+};
 
 // A window's content: a fixed picture; records the keys the window receives.
 class PictureClient : public sim::WindowClient {

@@ -122,12 +122,12 @@ struct PaintOptions {
 inline constexpr int kDefaultStrip = 20;
 
 // Paints the card table of `layout` for the anchor `a` into `img` (window coordinates).
-inline void PaintTable(Image& img, PixelPoint a, const BoardLayout& layout,
+inline void PaintTable(Image& img, Point a, const BoardLayout& layout,
                        const PaintOptions& options = {}) {
   DrawCentred(img, kImageHelpButton, a.x, a.y);
   DrawCentred(img, kImagePlayingBar, a.x - 712, a.y);
   if (options.bonusMarker) DrawCentred(img, kImageBonusColumnMarker, a.x + 3, a.y - 562);
-  const PixelPoint origin{a.x - 723, a.y - 570};
+  const Point origin{a.x - 723, a.y - 570};
   for (int i = 0; i < layout.columnCount; ++i) {
     const CardSet& column = layout.columns[static_cast<std::size_t>(i)];
     const int x = origin.x + 72 * i + (i == 0 ? -1 : 0) + (i >= 5 ? 1 : 0);

@@ -57,7 +57,9 @@ class TextRecogTest : public ::testing::Test {
       : table_(Table({{kShapeT, 'T'}, {kShapeL, 'L'}, {kShapeA, 'A'}})), recog_(table_) {
     recog_.SetContext(&capture_, kSet);
   }
-  std::string Read(Region r) const { return recog_.RecognizeText(r, kInk, kPaper, 25, 1, true); }
+  std::string Read(const Rect& r) const {
+    return recog_.RecognizeText(r, kInk, kPaper, 25, 1, true);
+  }
 
   Image capture_{60, 20, kPaper};
   std::vector<std::int32_t> table_;
@@ -68,55 +70,55 @@ TEST_F(TextRecogTest, ReadsGlyphsSeparatedByOneBlankColumn) {
   Draw(capture_, 11, 3, kShapeA);
   Draw(capture_, 17, 3, kShapeT);  // column 16 is the only blank column between them
   Draw(capture_, 23, 3, kShapeL);
-  EXPECT_EQ(Read({8, 1, 30, 12}), "ATL");
+  EXPECT_EQ(Read({8, 1, 31, 13}), "ATL");
 }
 
 TEST_F(TextRecogTest, TouchingGlyphsAreReadAsOne) {
   Draw(capture_, 11, 3, kShapeT);
   Draw(capture_, 16, 3, kShapeL);  // no blank column between them
-  EXPECT_EQ(Read({8, 1, 30, 12}), ".");
+  EXPECT_EQ(Read({8, 1, 31, 13}), ".");
 }
 
 TEST_F(TextRecogTest, GlyphCutByLeftEdgeIsSkippedAndByRightEdgeIsNotRead) {
   Draw(capture_, 11, 3, kShapeA);
   Draw(capture_, 17, 3, kShapeT);
   Draw(capture_, 23, 3, kShapeL);
-  EXPECT_EQ(Read({13, 1, 30, 12}), "TL");  // A is cut by the left edge
-  EXPECT_EQ(Read({8, 1, 25, 12}), "AT");   // L reaches the right edge
-  EXPECT_EQ(Read({8, 1, 27, 12}), "AT");   // L touches the right edge: no blank column after
-  EXPECT_EQ(Read({8, 1, 28, 12}), "ATL");
+  EXPECT_EQ(Read({13, 1, 31, 13}), "TL");  // A is cut by the left edge
+  EXPECT_EQ(Read({8, 1, 26, 13}), "AT");   // L reaches the right edge
+  EXPECT_EQ(Read({8, 1, 28, 13}), "AT");   // L touches the right edge: no blank column after
+  EXPECT_EQ(Read({8, 1, 29, 13}), "ATL");
 }
 
 TEST_F(TextRecogTest, LastRowIsNeverPartOfATrimmedGlyph) {
   // A T whose stem reaches the rectangle's last row: trimming drops that row, so the glyph
   // read is a T with a stem one row shorter, which still scores above the threshold...
   Draw(capture_, 11, 3, kShapeT);
-  EXPECT_EQ(Read({8, 1, 20, 7}), "T");
+  EXPECT_EQ(Read({8, 1, 21, 8}), "T");
   // ...while a glyph whose only ink lies in the last row trims to nothing.
   Image lone(20, 10, kPaper);
   Draw(lone, 5, 9, {"###"});
   recog_.SetContext(&lone, kSet);
-  EXPECT_EQ(Read({0, 0, 19, 9}), ".");
+  EXPECT_EQ(Read({0, 0, 20, 10}), ".");
   // Without trimming, the whole height is the glyph, so the T in a tall box does not match.
   recog_.SetContext(&capture_, kSet);
-  EXPECT_EQ(recog_.RecognizeText({8, 0, 20, 19}, kInk, kPaper, 25, 1, false), ".");
+  EXPECT_EQ(recog_.RecognizeText({8, 0, 21, 20}, kInk, kPaper, 25, 1, false), ".");
 }
 
 TEST_F(TextRecogTest, RedInkReadsWithItsOwnColourAndUnknownSetMatchesNothing) {
   constexpr Rgb kRed{180, 0, 0};
   Draw(capture_, 11, 3, kShapeA, Rgb{200, 10, 5});
-  EXPECT_EQ(recog_.RecognizeText({8, 1, 20, 12}, kRed, kPaper, 25, 1, true), "A");
-  EXPECT_EQ(Read({8, 1, 20, 12}), "");  // no dark ink there
+  EXPECT_EQ(recog_.RecognizeText({8, 1, 21, 13}, kRed, kPaper, 25, 1, true), "A");
+  EXPECT_EQ(Read({8, 1, 21, 13}), "");  // no dark ink there
   recog_.SetContext(&capture_, 2999);
-  EXPECT_EQ(recog_.RecognizeText({8, 1, 20, 12}, kRed, kPaper, 25, 1, true), ".");
+  EXPECT_EQ(recog_.RecognizeText({8, 1, 21, 13}, kRed, kPaper, 25, 1, true), ".");
 }
 
 TEST_F(TextRecogTest, NoContextOrRectangleOffTheCaptureIsSafe) {
   TextRecog bare(table_);
-  EXPECT_EQ(bare.RecognizeText({0, 0, 10, 10}, kInk, kPaper, 25, 1, true), "");
+  EXPECT_EQ(bare.RecognizeText({0, 0, 11, 11}, kInk, kPaper, 25, 1, true), "");
   Draw(capture_, 55, 3, kShapeT);
-  EXPECT_EQ(Read({50, -5, 90, 30}), "T");
-  EXPECT_EQ(Read({100, 100, 120, 120}), "");
+  EXPECT_EQ(Read({50, -5, 91, 31}), "T");
+  EXPECT_EQ(Read({100, 100, 121, 121}), "");
   EXPECT_EQ(Read({10, 10, 5, 5}), "");
 }
 

@@ -187,7 +187,7 @@ std::vector<ReferenceSpec> ReferenceSpecs() {
 // --- Glyphs ---
 
 // The glyphs of one rectangle of a frame, cut as the recognizer cuts them.
-std::vector<Image> GlyphsAt(const Image& frame, Region rect, Rgb ink) {
+std::vector<Image> GlyphsAt(const Image& frame, const Rect& rect, Rgb ink) {
   const Image bits = Binarise(CropBitmap(frame, rect), ink, kCardPaper, kInkTolerance).image;
   return TextRecog::CutGlyphs(bits, ink, kGlyphGap, kTrimGlyphs);
 }
@@ -242,7 +242,7 @@ Rgb InkOf(const table::TableCard& card) {
 void CollectFrame(GlyphCollector& out, const TableState& state) {
   const Image frame = CaptureTableFrame(state);
   const table::GameState& game = state.game;
-  const PixelPoint anchor{lay::kAnchor.x, lay::kAnchor.y};
+  const brovik::Point anchor{lay::kAnchor.x, lay::kAnchor.y};
   const int originX = lay::kBoardOrigin.x;
   for (int c = 0; c < table::kPileCount; ++c) {
     if (c == table::kFreeColumn && !game.FreeColumnOpen()) continue;
@@ -264,18 +264,18 @@ void CollectFrame(GlyphCollector& out, const TableState& state) {
     if (slot.Empty() || slot.bonus || !slot.open) continue;
     const table::TableCard& card = slot.cards.front();
     const SlotGeometry& g = kSlotGeometry[static_cast<std::size_t>(s)];
-    out.Add(kSetSlotRanks, GlyphsAt(frame, OffsetRegion(g.rank, anchor), InkOf(card)),
+    out.Add(kSetSlotRanks, GlyphsAt(frame, g.rank.Offset(anchor), InkOf(card)),
             RankGlyphs(card.rank));
-    out.Add(kSetSlotSuits, GlyphsAt(frame, OffsetRegion(g.suit, anchor), InkOf(card)),
+    out.Add(kSetSlotSuits, GlyphsAt(frame, g.suit.Offset(anchor), InkOf(card)),
             std::string(1, SuitGlyph(card.suit)));
   }
   for (int i = 0; i < table::kCellCount; ++i) {
     const auto& cell = game.cells[static_cast<std::size_t>(i)];
     if (!game.CellOpen(i) || !cell) continue;
     const CellGeometry& g = kCellGeometry[static_cast<std::size_t>(i)];
-    out.Add(kSetCellRanks, GlyphsAt(frame, OffsetRegion(g.rank, anchor), InkOf(*cell)),
+    out.Add(kSetCellRanks, GlyphsAt(frame, g.rank.Offset(anchor), InkOf(*cell)),
             RankGlyphs(cell->rank));
-    out.Add(kSetCellSuits, GlyphsAt(frame, OffsetRegion(g.suit, anchor), InkOf(*cell)),
+    out.Add(kSetCellSuits, GlyphsAt(frame, g.suit.Offset(anchor), InkOf(*cell)),
             std::string(1, SuitGlyph(cell->suit)));
   }
 }

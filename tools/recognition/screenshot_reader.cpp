@@ -18,6 +18,14 @@ constexpr int kMinWindowHeight = 401;
 // Turns enough for the anchor search to run its full search once.
 constexpr int kMaxTurns = 6;
 
+// A screenshot is only read, never played: automatic play stays off, so no screen test asks
+// for a click.
+class ReadOnlyClicker final : public GameClicker {
+ public:
+  void ClickInRect(WindowId, const Rect&) override {}
+  void ClickGamePoint(WindowId, Point) override {}
+};
+
 class ScreenshotClient : public sim::WindowClient {
  public:
   explicit ScreenshotClient(const Image& image) : image_(image) {}
@@ -70,18 +78,19 @@ std::string DescribeScreenshot(const Image& screenshot, const ReferenceImages& i
   const WindowId window = desk.CreateWindow(spec, std::make_shared<ScreenshotClient>(screenshot));
   desk.SetForegroundWindow(window);
 
-  ScreenReader reader(desk.GetPlatform(), images, glyphTable);
+  ReadOnlyClicker clicker;
+  ScreenReader reader(desk.GetPlatform(), images, glyphTable, clicker);
   Board board;
   for (int turn = 0; turn < kMaxTurns; ++turn) {
     reader.FindGameWindow(board);
     reader.CheckGameArea(board);
-    if (reader.Screen().AreaFound()) break;
+    if (reader.AreaFound()) break;
   }
 
   std::string json = "{\"width\":" + std::to_string(screenshot.Width()) +
                      ",\"height\":" + std::to_string(screenshot.Height()) + ",\"anchor\":";
-  const PixelPoint anchor = reader.Screen().GetAnchor();
-  if (reader.Screen().AreaFound())
+  const Point anchor = reader.Anchor();
+  if (reader.AreaFound())
     json += "{\"x\":" + std::to_string(anchor.x) + ",\"y\":" + std::to_string(anchor.y) + "}";
   else
     json += "null";

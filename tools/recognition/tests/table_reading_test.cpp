@@ -11,6 +11,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "recognition/reference_images.h"
 #include "recognition/screen_reader.h"
+#include "recognition/tests/synthetic_game.h"
 #include "resources/embedded_resources.h"
 #include "table/layout.h"
 #include "table/table_renderer.h"
@@ -38,8 +39,8 @@ std::string ReadText(const std::string& path) {
 
 // Equal texts, or a failure naming the first line that differs (the generated sources are
 // far too long to print whole).
-testing::AssertionResult SameText(const std::string& committed, const std::string& fresh) {
-  if (committed == fresh) return testing::AssertionSuccess();
+::testing::AssertionResult SameText(const std::string& committed, const std::string& fresh) {
+  if (committed == fresh) return ::testing::AssertionSuccess();
   std::istringstream a(committed), b(fresh);
   std::string lineA, lineB;
   int line = 1;
@@ -47,9 +48,9 @@ testing::AssertionResult SameText(const std::string& committed, const std::strin
     const bool moreA = static_cast<bool>(std::getline(a, lineA));
     const bool moreB = static_cast<bool>(std::getline(b, lineB));
     if (!moreA || !moreB || lineA != lineB)
-      return testing::AssertionFailure() << "first difference at line " << line
-                                         << "\n  committed: " << (moreA ? lineA : "<end>")
-                                         << "\n  captured:  " << (moreB ? lineB : "<end>");
+      return ::testing::AssertionFailure() << "first difference at line " << line
+                                           << "\n  committed: " << (moreA ? lineA : "<end>")
+                                           << "\n  captured:  " << (moreB ? lineB : "<end>");
     ++line;
   }
 }
@@ -100,7 +101,7 @@ class TableOnDesktop : public ::testing::Test {
 
   TableOnDesktop()
       : images_(ReferenceImages::BuiltIn()),
-        reader_(desk_.GetPlatform(), images_, EmbeddedGlyphTable()),
+        reader_(desk_.GetPlatform(), images_, EmbeddedGlyphTable(), clicker_),
         client_(std::make_shared<Client>()) {
     sim::WindowSpec spec;
     spec.className = "Chrome_WidgetWin_1";
@@ -117,13 +118,14 @@ class TableOnDesktop : public ::testing::Test {
     for (int i = 0; i < 7; ++i) {
       reader_.FindGameWindow(board_);
       const bool read = reader_.CheckGameArea(board_);
-      if (reader_.Screen().AreaFound()) return read;
+      if (reader_.AreaFound()) return read;
     }
     return false;
   }
 
   sim::SimDesktop desk_;
   ReferenceImages images_;
+  testing::RecordingClicker clicker_;
   ScreenReader reader_;
   std::shared_ptr<Client> client_;
   WindowId window_;
