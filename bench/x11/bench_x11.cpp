@@ -86,16 +86,24 @@ void CaptureScreen(benchmark::State& state, X11Desktop& desktop, pid_t server,
 }
 
 #ifdef BROVIK_BENCH_SCREEN_READ
+// The busy table is only read: automatic play on the card table clicks nothing.
+class NoClicks final : public GameClicker {
+ public:
+  void ClickInRect(WindowId, const Rect&) override {}
+  void ClickGamePoint(WindowId, Point) override {}
+};
+
 void ScreenRead(benchmark::State& state, X11Desktop& desktop) {
   const ReferenceImages images = ReferenceImages::BuiltIn();
-  ScreenReader reader(desktop.GetPlatform(), images, EmbeddedGlyphTable());
+  NoClicks clicker;
+  ScreenReader reader(desktop.GetPlatform(), images, EmbeddedGlyphTable(), clicker);
   Board board;
   board.autoPlay = 1;  // no browser adjustments, as during automatic play
-  for (int i = 0; i < 6 && !reader.Screen().AreaFound(); ++i) {
+  for (int i = 0; i < 6 && !reader.AreaFound(); ++i) {
     reader.FindGameWindow(board);
     reader.CheckGameArea(board);
   }
-  if (!reader.Screen().AreaFound()) {
+  if (!reader.AreaFound()) {
     state.SkipWithError("the game area was not found");
     return;
   }
