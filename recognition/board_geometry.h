@@ -68,6 +68,10 @@ inline constexpr int kSetCellRanks = 2008;
 inline constexpr int kSetColumnBlackSuits = 2009;
 inline constexpr int kSetSlotSuits = 2011;
 inline constexpr int kSetCellSuits = 2012;
+// Every glyph set the readers use.
+inline constexpr std::array<int, 7> kReaderGlyphSets = {
+    kSetColumnRanks,      kSetColumnRedSuits, kSetSlotRanks, kSetCellRanks,
+    kSetColumnBlackSuits, kSetSlotSuits,      kSetCellSuits};
 // The lowest score that counts as a match, in every set.
 inline constexpr int kGlyphThreshold = 65;
 

@@ -2,6 +2,7 @@
 // The reference images of the game, by resource number, decoded once from the BMP bytes
 // built into the program.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -41,6 +42,16 @@ inline constexpr int kImageBackToGame = 989;  // parts of BACK TO GAME
 inline constexpr int kImageBackToGameLit = 990;
 inline constexpr int kImageContinueGame = 991;  // parts of CONTINUE GAME
 inline constexpr int kImageContinueGameLit = 992;
+
+// Every reference image the recognisers use.
+inline constexpr std::array<int, 27> kReferenceImageNumbers = {
+    kImageLogo16Bit,         kImageBlueCorner,         kImageNewGameButton,  kImageNewGameButtonLit,
+    kImageOkCaption16Bit,    kImageOkCaption,          kImageHelpButton,     kImagePopupPattern,
+    kImageOkButton,          kImagePlayingBar,         kImagePlayingBarLit,  kImageHelpButtonLit,
+    kImageBonusColumnMarker, kImageHelpButtonDark,     kImageScoreButton,    kImageScoreButtonLit,
+    kImageLevelUpButton,     kImageLevelUpButtonLit,   kImageNewDealBar,     kImageNewDealBarLit,
+    kImageContinueCaption,   kImageContinueCaptionLit, kImageHomeIcon,       kImageBackToGame,
+    kImageBackToGameLit,     kImageContinueGame,       kImageContinueGameLit};
 
 class ReferenceImages {
  public:

@@ -56,6 +56,24 @@ std::int32_t InkColour(bool red) {
   return red ? kRedCardColour : kBlackCardColour;
 }
 
+// The message of a reader that lacks reference images or glyph sets; empty when it lacks
+// nothing.
+std::string DescribeMissingData(const ReferenceImages& images, const TextRecog& glyphs) {
+  std::string numbers;
+  for (const int number : kReferenceImageNumbers)
+    if (!images.LoadReferenceBitmap(number))
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(number);
+  std::string sets;
+  for (const int set : kReaderGlyphSets)
+    if (glyphs.GlyphCount(set) == 0) sets += (sets.empty() ? "" : ", ") + std::to_string(set);
+  std::string message;
+  if (!numbers.empty()) message += "reference images " + numbers;
+  if (!sets.empty()) message += (message.empty() ? "" : "; ") + std::string("glyph sets ") + sets;
+  if (!glyphs.TableValid())
+    message += (message.empty() ? "" : "; ") + std::string("the glyph table is malformed");
+  return message.empty() ? message : "Cannot read the game, its data is missing: " + message;
+}
+
 }  // namespace
 
 const char* ScreenKindName(ScreenKind kind) {
@@ -90,9 +108,15 @@ const char* ScreenKindName(ScreenKind kind) {
 
 ScreenReader::ScreenReader(Platform& platform, const ReferenceImages& images,
                            std::span<const std::int32_t> glyphTable, GameClicker& clicker)
-    : platform_(platform), gameScreen_(platform, images, glyphTable, clicker) {}
+    : platform_(platform),
+      gameScreen_(platform, images, glyphTable, clicker),
+      missingData_(DescribeMissingData(images, gameScreen_.Recognizer())) {}
 
 bool ScreenReader::FindGameWindow(Board& board) {
+  if (!missingData_.empty()) {
+    board.statusText = missingData_;
+    return false;
+  }
   if (board.gameWindow && platform_.windows.IsWindow(board.gameWindow)) return true;
   board.gameWindow = kNoWindow;
   if (gameScreen_.FindGameWindow()) {
@@ -113,6 +137,11 @@ bool ScreenReader::FindGameWindow(Board& board) {
 }
 
 bool ScreenReader::CheckGameArea(Board& board) {
+  if (!missingData_.empty()) {
+    board.statusText = missingData_;
+    board.areaLocated = false;
+    return false;
+  }
   gameScreen_.SetAutoPlayCopy(board.autoPlay != 0);
   if (!gameScreen_.LocateGameArea()) {
     SetStatus(board.statusText, Status::kSearchingGameArea);

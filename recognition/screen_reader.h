@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "model/board.h"
 #include "platform/platform.h"
@@ -46,6 +47,12 @@ class ScreenReader {
   // `clicker` carries out the clicks on the game's screens; it outlives the reader.
   ScreenReader(Platform& platform, const ReferenceImages& images,
                std::span<const std::int32_t> glyphTable, GameClicker& clicker);
+
+  // Empty when the reader has every reference image and glyph set it needs; otherwise a
+  // message for the user naming what is missing. A reader without its data never searches:
+  // FindGameWindow and CheckGameArea show this message and return false, so the caller can
+  // refuse to play at start instead of searching for the game forever.
+  const std::string& MissingData() const { return missingData_; }
 
   GameScreen& Screen() { return gameScreen_; }
   const GameScreen& Screen() const { return gameScreen_; }
@@ -89,6 +96,7 @@ class ScreenReader {
 
   Platform& platform_;
   GameScreen gameScreen_;
+  std::string missingData_;
   std::atomic<int> gamesPlayed_{0};
   std::atomic<int> gamesWon_{0};
   std::atomic<bool> gameInProgress_{true};

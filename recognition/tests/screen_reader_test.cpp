@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -332,6 +333,36 @@ TEST_F(ScreenReaderTest, PaletteDisplayAndLostWindow) {
   desk_.DestroyWindow(window_);
   reader_.ReadScreen(board_, Rect{});
   EXPECT_EQ(board_.statusText, "Game not found");
+}
+
+TEST_F(ScreenReaderTest, MissingReferenceImagesOrGlyphSetsRefuseToSearch) {
+  EXPECT_EQ(reader_.MissingData(), "");
+  ReferenceImages partial = testing::SyntheticReferences();
+  partial.Add(kImageHelpButtonLit, Image());  // does not load
+  std::vector<std::int32_t> noSuits = testing::FontGlyphTable();
+  // The table without its last section (set 2012).
+  noSuits.erase(std::find(noSuits.begin(), noSuits.end(), 2012), noSuits.end());
+  RecordingClicker clicker;
+  const ScreenReader blind(desk_.GetPlatform(), partial, noSuits, clicker);
+  EXPECT_EQ(blind.MissingData(),
+            "Cannot read the game, its data is missing: reference images 197; glyph sets 2012");
+  const std::vector<std::int32_t> broken = {2004, 65, 0, 1, 3};
+  EXPECT_NE(ScreenReader(desk_.GetPlatform(), ReferenceImages(), broken, clicker)
+                .MissingData()
+                .find("the glyph table is malformed"),
+            std::string::npos);
+
+  // Such a reader never looks for the game, however plainly it shows.
+  ScreenReader reader(desk_.GetPlatform(), partial, noSuits, clicker);
+  client_->picture = Blank();
+  testing::PaintTable(client_->picture, kAnchor, Parse("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"));
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_FALSE(reader.FindGameWindow(board_));
+    EXPECT_FALSE(reader.CheckGameArea(board_));
+    EXPECT_EQ(board_.statusText, blind.MissingData());
+  }
+  EXPECT_FALSE(reader.AreaFound());
+  EXPECT_FALSE(board_.gameWindow);
 }
 
 TEST_F(ScreenReaderTest, WindowSearchStatusesAndTheLoweredTextsOfAPendingZoomReset) {

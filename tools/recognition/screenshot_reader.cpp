@@ -80,6 +80,7 @@ std::string DescribeScreenshot(const Image& screenshot, const ReferenceImages& i
 
   ReadOnlyClicker clicker;
   ScreenReader reader(desk.GetPlatform(), images, glyphTable, clicker);
+  if (!reader.MissingData().empty()) return DescribeError(reader.MissingData());
   Board board;
   for (int turn = 0; turn < kMaxTurns; ++turn) {
     reader.FindGameWindow(board);

@@ -72,10 +72,11 @@ TEST(DescribeScreenshot, ImagesWithoutAGameGiveNoAnchor) {
     EXPECT_NE(json.find("\"anchor\":null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"board\":null"), std::string::npos) << json;
   }
-  // No references at all: nothing is found, nothing breaks.
+  // No references at all: the reading is refused with what is missing.
   EXPECT_NE(DescribeScreenshot(PaintedTable("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"),
                                ReferenceImages(), {})
-                .find("\"anchor\":null"),
+                .find("{\"error\":\"Cannot read the game, its data is missing: reference images "
+                      "132, 133,"),
             std::string::npos);
   EXPECT_EQ(DescribeScreenshot(Image(), refs, glyphs), "{\"error\":\"empty image\"}");
   EXPECT_EQ(DescribeError("bad \"x\"\n"), "{\"error\":\"bad \\\"x\\\"\\u000a\"}");
