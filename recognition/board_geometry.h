@@ -4,6 +4,7 @@
 // the glyph sets and ink colours the readers use.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/geometry.h"
 #include "platform/image.h"
@@ -18,6 +19,10 @@ inline constexpr int kColumnPitch = 72;
 constexpr int ColumnSampleX(int originX, int column) {
   return originX + kColumnPitch * column + (column == 0 ? -1 : 0) + (column >= 5 ? 1 : 0);
 }
+
+// A column card whose visible strip (down to the next card's face) is shorter than this shows
+// too little of its rank to read: the expected board supplies the card when it has one.
+inline constexpr int kMinReadableStrip = 14;
 
 // Glyph rectangles of a column card sampled at (x, y).
 constexpr Rect ColumnRankRect(int x, int y) {
@@ -74,6 +79,10 @@ inline constexpr std::array<int, 7> kReaderGlyphSets = {
     kSetColumnBlackSuits, kSetSlotSuits,      kSetCellSuits};
 // The lowest score that counts as a match, in every set.
 inline constexpr int kGlyphThreshold = 65;
+
+// The colour (0x00BBGGRR) a face-up card is given after the ink of its rank.
+inline constexpr std::int32_t kRedCardColour = 0x0000E7;
+inline constexpr std::int32_t kBlackCardColour = 0;
 
 // Ink and paper of the card faces, and how glyphs are read from them.
 inline constexpr Rgb kRedInk{180, 0, 0};

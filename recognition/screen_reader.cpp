@@ -27,8 +27,6 @@ constexpr int kShortFaceDownStep = 5;
 constexpr int kLongFaceDownStep = 6;
 // The step below a face-up or closed card when the next card's face is not found.
 constexpr int kDefaultCardStep = 23;
-// A visible strip shorter than this hides the rank: the expected board supplies the card.
-constexpr int kMinReadableStrip = 14;
 
 constexpr Rgb kBlueBack{85, 184, 218};
 constexpr int kBlueBackTolerance = 35;
@@ -47,10 +45,6 @@ constexpr int kPurpleBackMinPixels = 3;
 constexpr Rgb kPaleCell{213, 255, 255};
 constexpr int kPaleCellTolerance = 5;
 constexpr int kPaleCellMinPixels = 5;
-
-// Card ink colours (0x00BBGGRR).
-constexpr std::int32_t kRedCardColour = 0x0000E7;
-constexpr std::int32_t kBlackCardColour = 0;
 
 std::int32_t InkColour(bool red) {
   return red ? kRedCardColour : kBlackCardColour;
