@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "platform/sim/sim_desktop.h"
+#include "recognition/board_geometry.h"
 #include "recognition/reference_images.h"
 #include "recognition/screen_reader.h"
 #include "recognition/tests/synthetic_game.h"
@@ -132,25 +134,79 @@ class TableOnDesktop : public ::testing::Test {
   Board board_;
 };
 
+// The face-up column cards of `game` that show too little of their rank to be read: those whose
+// strip, down to the next card, is shorter than the reader needs.
+std::set<std::pair<int, int>> HiddenRanks(const table::GameState& game) {
+  std::set<std::pair<int, int>> hidden;
+  for (int c = 0; c < table::kPileCount; ++c) {
+    const auto& cards = game.columns[static_cast<std::size_t>(c)];
+    for (int i = 0; i + 1 < static_cast<int>(cards.size()); ++i) {
+      const int strip = table::ColumnCardRef(game, c, i + 1).y - table::ColumnCardRef(game, c, i).y;
+      if (cards[static_cast<std::size_t>(i)].faceUp && strip < kMinReadableStrip)
+        hidden.insert({c, i});
+    }
+  }
+  return hidden;
+}
+
+// An expected board wrong in every face-up card: the next rank, and the next suit.
+Columns WrongColumns(const Columns& truth) {
+  Columns wrong = truth;
+  for (CardSet& column : wrong)
+    for (int i = 0; i < column.GetCount(); ++i) {
+      Card& card = column[i];
+      if (!IsFaceRank(card.rank)) continue;
+      card.rank = kRankAce + (card.rank - kRankAce + 1) % kRanksPerSuit;
+      card.suit = card.suit % kSuitClubs + 1;
+      card.colour = card.suit == kSuitDiamonds || card.suit == kSuitHearts ? kRedCardColour
+                                                                           : kBlackCardColour;
+    }
+  return wrong;
+}
+
+// What the reader is given as the board expected after the last move.
+enum class Expectation { kRight, kNone, kWrong };
+
+// A third of the states with the right expected board, read card for card; a third with none,
+// where every card but those whose rank is hidden must still read right; and a third with a
+// wrong one, which must not be believed where the rank shows, and is where it does not.
 TEST_F(TableOnDesktop, ReadsSeededRandomStatesCardForCard) {
   constexpr int kStates = kRandomStates;
   int failures = 0;
+  int hiddenSeen = 0;
   for (int seed = 0; seed < kStates && failures < 5; ++seed) {
     const table::Preset preset = seed % 2 ? table::Preset::kClassic : table::Preset::kRainy;
+    const auto expectation = static_cast<Expectation>(seed % 3);
     const table::TableState state = RandomTableState(static_cast<std::uint64_t>(seed), preset);
-    const BoardLayout expected = ExpectedLayout(state.game);
-    board_.expectedBoard = expected.columns;
-    board_.expectedValid = true;
+    const BoardLayout truth = ExpectedLayout(state.game);
+    const Columns wrong = WrongColumns(truth.columns);
+    board_.expectedBoard = expectation == Expectation::kWrong ? wrong : truth.columns;
+    board_.expectedValid = expectation != Expectation::kNone;
     Show(state);
     const bool read = Look();
-    const std::string got = FormatBoard(LayoutOf(board_));
-    const std::string want = FormatBoard(expected);
-    if (!read || got != want) {
+    const BoardLayout got = LayoutOf(board_);
+    BoardLayout want = truth;
+    for (const auto& [c, i] : HiddenRanks(state.game)) {
+      ++hiddenSeen;
+      Card& card = want.columns[static_cast<std::size_t>(c)][i];
+      if (expectation == Expectation::kWrong) card = wrong[static_cast<std::size_t>(c)][i];
+      // Without an expected board a hidden rank reads as whatever its visible part shows.
+      const CardSet& gotColumn = got.columns[static_cast<std::size_t>(c)];
+      if (expectation == Expectation::kNone && i < gotColumn.GetCount()) card = gotColumn[i];
+    }
+    const std::string gotText = FormatBoard(got);
+    const std::string wantText = FormatBoard(want);
+    if (!read || gotText != wantText) {
       ++failures;
-      ADD_FAILURE() << "seed " << seed << "\n read: " << got << "\n want: " << want
+      ADD_FAILURE() << "seed " << seed << ", expected board "
+                    << (expectation == Expectation::kRight  ? "right"
+                        : expectation == Expectation::kNone ? "none"
+                                                            : "wrong")
+                    << "\n read: " << gotText << "\n want: " << wantText
                     << "\n status: " << board_.statusText;
     }
   }
+  EXPECT_GT(hiddenSeen, 0) << "no state hides a rank";
 }
 
 TEST_F(TableOnDesktop, EveryScreenIsClassified) {
