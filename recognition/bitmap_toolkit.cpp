@@ -435,7 +435,7 @@ std::optional<Point> SearchArea::FindLenient(const Image& templ, int percent, in
                 tolerance);
 }
 
-bool ImageAtPosition(const Image& reference, const Image& capture, Point at) {
+bool ImageAtPosition(const Image& reference, const Image& capture, Point at, ColourDepth depth) {
   if (reference.Empty()) return false;
   if (!capture.Contains(at.x, at.y) ||
       !capture.Contains(at.x + reference.Width() - 1, at.y + reference.Height() - 1))
@@ -443,7 +443,15 @@ bool ImageAtPosition(const Image& reference, const Image& capture, Point at) {
   const auto rowBytes = static_cast<std::size_t>(reference.Width()) * Image::kBytesPerPixel;
   for (int i = 0; i < reference.Height(); ++i) {
     const std::uint8_t* a = capture.Row(at.y + i) + static_cast<std::ptrdiff_t>(at.x) * 3;
-    if (!std::equal(reference.Row(i), reference.Row(i) + rowBytes, a)) return false;
+    const std::uint8_t* r = reference.Row(i);
+    if (depth == ColourDepth::kTrueColour) {
+      if (!std::equal(r, r + rowBytes, a)) return false;
+      continue;
+    }
+    // The bits of red, green and blue a 16-bit display keeps.
+    constexpr std::array<std::uint8_t, 3> kKept = {0xF8, 0xFC, 0xF8};
+    for (std::size_t k = 0; k < rowBytes; ++k)
+      if ((r[k] ^ a[k]) & kKept[k % 3]) return false;
   }
   return true;
 }

@@ -68,9 +68,16 @@ class SearchArea {
   std::unique_ptr<const ChannelPlanes> planes_;
 };
 
-// True when `reference` lies with its top-left corner at `at` of `capture` with exactly the
-// same colours. A reference that reaches outside the capture, or an empty one, is not there.
-bool ImageAtPosition(const Image& reference, const Image& capture, Point at);
+// How much of a colour a display keeps: all 24 bits, or on a 16-bit display the top 5 bits of
+// red and blue and the top 6 of green (its 5-6-5 pixels, widened to 24 bits in whatever way).
+enum class ColourDepth { kTrueColour, kHighColour };
+
+// True when `reference` lies with its top-left corner at `at` of `capture` with the same
+// colours, as exactly as a display of `depth` shows them: a reference taken from a true-colour
+// screen is still found on a 16-bit one. A reference that reaches outside the capture, or an
+// empty one, is not there.
+bool ImageAtPosition(const Image& reference, const Image& capture, Point at,
+                     ColourDepth depth = ColourDepth::kTrueColour);
 
 struct BinariseResult {
   Image image;

@@ -387,9 +387,10 @@ std::optional<Point> GameScreen::FindImageLenient(int resource, const Rect& rect
   return brovik::FindImageLenient(windowCapture_, *templ, rect, percent, tolerance);
 }
 
-bool GameScreen::ImageAtPosition(int resource, const Image& capture, Point at) const {
+bool GameScreen::ImageAtPosition(int resource, const Image& capture, Point at,
+                                 ColourDepth depth) const {
   const Image* reference = images_.LoadReferenceBitmap(resource);
-  return reference && brovik::ImageAtPosition(*reference, capture, at);
+  return reference && brovik::ImageAtPosition(*reference, capture, at, depth);
 }
 
 // --- Screen tests ---

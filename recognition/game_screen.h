@@ -113,7 +113,7 @@ class GameScreen {
   std::optional<Point> FindImage(int resource, const Rect& rect, int tolerance) const;
   std::optional<Point> FindImageLenient(int resource, const Rect& rect, int percent,
                                         int tolerance) const;
-  bool ImageAtPosition(int resource, const Image& capture, Point at) const;
+  bool ImageAtPosition(int resource, const Image& capture, Point at, ColourDepth depth) const;
 
   // --- Screen tests (on the window capture) ---
 

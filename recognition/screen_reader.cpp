@@ -190,10 +190,11 @@ void ScreenReader::EndingE(Board& board) {
 bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
   GameScreen& gs = gameScreen_;
   const bool highColour = board.screenBits == kHighColourDisplayBits;
+  const ColourDepth depth = highColour ? ColourDepth::kHighColour : ColourDepth::kTrueColour;
   const bool autoPlay = board.autoPlay != 0;
 
-  // 1 and 2: the pop-ups, at fixed places of the capture.
-  if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kPopupAAt)) {
+  // The pop-ups, at fixed places of the capture.
+  if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kPopupAAt, depth)) {
     lastScreen_ = ScreenKind::kPopupA;
     SetStatus(board.statusText, Status::kShowingWindow);
     if (autoPlay) gs.ClickGamePoint(kPopupAClick);
@@ -201,9 +202,9 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
     return true;
   }
   if (gs.ImageAtPosition(highColour ? kImageLogo16Bit : kImageBlueCorner, capture.image,
-                         kPopupBLogoAt) &&
+                         kPopupBLogoAt, depth) &&
       gs.ImageAtPosition(highColour ? kImageOkCaption16Bit : kImageOkCaption, capture.image,
-                         kPopupBOkAt)) {
+                         kPopupBOkAt, depth)) {
     lastScreen_ = ScreenKind::kPopupB;
     SetStatus(board.statusText, Status::kShowingWindow);
     if (autoPlay) gs.ClickGamePoint(kPopupBClick);

@@ -259,6 +259,39 @@ TEST(ImageAtPosition, ExactColoursAtExactPlaceInsideTheCapture) {
   EXPECT_FALSE(ImageAtPosition(Image(), cap, {0, 0}));
 }
 
+TEST(ImageAtPosition, OnAHighColourDisplayOnlyTheBitsItKeepsCount) {
+  const Image ref = Pattern(6, 3);
+  // The reference as 16-bit displays show it: 5-6-5 pixels widened by repeating their top
+  // bits, or by filling with zeros.
+  const auto widened = [&ref](bool repeat) {
+    Image out = ref;
+    for (int y = 0; y < ref.Height(); ++y)
+      for (int x = 0; x < ref.Width(); ++x) {
+        const Rgb c = ref.At(x, y);
+        const auto keep = [repeat](std::uint8_t v, int bits) {
+          const int top = v >> (8 - bits);
+          const int low = repeat ? top >> (2 * bits - 8) : 0;
+          return static_cast<std::uint8_t>((top << (8 - bits)) | low);
+        };
+        out.Set(x, y, Rgb{keep(c.r, 5), keep(c.g, 6), keep(c.b, 5)});
+      }
+    return out;
+  };
+  for (const bool repeat : {true, false}) {
+    Image cap(30, 20, kGround);
+    cap.Blit(widened(repeat), 10, 4);
+    EXPECT_TRUE(ImageAtPosition(ref, cap, {10, 4}, ColourDepth::kHighColour)) << repeat;
+    EXPECT_FALSE(ImageAtPosition(ref, cap, {10, 4}, ColourDepth::kTrueColour)) << repeat;
+    EXPECT_FALSE(ImageAtPosition(ref, cap, {11, 4}, ColourDepth::kHighColour)) << repeat;
+    // A difference a 16-bit display shows still tells the images apart: the lowest kept bit
+    // of green.
+    Rgb c = cap.At(12, 5);
+    c.g = static_cast<std::uint8_t>(c.g ^ 0x04);
+    cap.Set(12, 5, c);
+    EXPECT_FALSE(ImageAtPosition(ref, cap, {10, 4}, ColourDepth::kHighColour)) << repeat;
+  }
+}
+
 TEST(Binarise, EveryPixelBecomesExactlyInkOrPaper) {
   constexpr Rgb kInk{51, 51, 51};
   constexpr Rgb kPaper{255, 255, 255};

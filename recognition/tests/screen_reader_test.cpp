@@ -414,6 +414,13 @@ TEST_F(ScreenReaderTest, PopupsAtTheirFixedPlacesAndTheDisplayDepth) {
       }
     return img;
   };
+  // Pop-up A's pattern is found on a 16-bit display too, from its one true-colour image.
+  desk_.SetBitsPerPixel(16);
+  clicker_.points.clear();
+  Turn();
+  EXPECT_EQ(board_.statusText, "Showing window");
+  EXPECT_EQ(clicker_.points.size(), 1u);
+
   for (const int n : {kImageLogo16Bit, kImageBlueCorner, kImageOkCaption16Bit, kImageOkCaption})
     refs_.Add(n, quantised(n));
   struct Case {

@@ -209,7 +209,12 @@ TEST_F(TableOnDesktop, ReadsSeededRandomStatesCardForCard) {
   EXPECT_GT(hiddenSeen, 0) << "no state hides a rank";
 }
 
-TEST_F(TableOnDesktop, EveryScreenIsClassified) {
+// Every screen of the table, classified with its status, and the games counted at the score
+// screens; at both display depths the table is shown on.
+class EveryScreen : public TableOnDesktop, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryScreen, IsClassified) {
+  desk_.SetBitsPerPixel(GetParam());
   using table::Screen;
   const auto state = [](Screen screen, table::Popup popup = table::Popup::kNone) {
     table::TableState s = RandomTableState(7, table::Preset::kRainy);
@@ -247,7 +252,8 @@ TEST_F(TableOnDesktop, EveryScreenIsClassified) {
   for (const Case& c : cases) {
     Show(c.state);
     Look();
-    EXPECT_EQ(reader_.LastScreen(), c.kind) << table::FormatTableState(c.state);
+    EXPECT_STREQ(ScreenKindName(reader_.LastScreen()), ScreenKindName(c.kind))
+        << table::FormatTableState(c.state);
     EXPECT_EQ(board_.statusText, c.status);
   }
   // The first score screen counts a game; the second one, after a game, too; once each.
@@ -258,12 +264,23 @@ TEST_F(TableOnDesktop, EveryScreenIsClassified) {
   board_.rankUp = 1;
   Show(newDeal);
   Look();
-  EXPECT_EQ(reader_.LastScreen(), ScreenKind::kNewDealBar);
-  // A 16-bit display: the pop-up's 16-bit images.
+  EXPECT_STREQ(ScreenKindName(reader_.LastScreen()), ScreenKindName(ScreenKind::kNewDealBar));
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayDepth, EveryScreen, ::testing::Values(32, 16));
+
+TEST_F(TableOnDesktop, ReadsRandomStatesOnA16BitDisplay) {
   desk_.SetBitsPerPixel(16);
-  Show(state(Screen::kPlaying, table::Popup::kB));
-  Look();
-  EXPECT_EQ(reader_.LastScreen(), ScreenKind::kPopupB);
+  for (int seed = 0; seed < kRandomStates / 20; ++seed) {
+    const table::Preset preset = seed % 2 ? table::Preset::kClassic : table::Preset::kRainy;
+    const table::TableState state = RandomTableState(static_cast<std::uint64_t>(seed), preset);
+    const BoardLayout truth = ExpectedLayout(state.game);
+    board_.expectedBoard = truth.columns;
+    board_.expectedValid = true;
+    Show(state);
+    EXPECT_TRUE(Look()) << seed << ": " << board_.statusText;
+    EXPECT_EQ(FormatBoard(LayoutOf(board_)), FormatBoard(truth)) << "seed " << seed;
+  }
 }
 
 }  // namespace
