@@ -47,19 +47,24 @@ inline constexpr std::array<SlotGeometry, 5> kSlotGeometry = {{
 
 struct CellGeometry {
   Point position;  // the cell's recognised position
-  Rect pale;       // where an open, empty cell shows its pale colour
-  Rect white;      // where a card in the cell shows its face
+  // Where an open, empty cell shows its pale colour: near its top, and lower down, below the
+  // new-deal bar, which hides the top of cell B when it shows over a fresh deal.
+  Rect pale;
+  Rect paleBelowBar;
+  Rect white;  // where a card in the cell shows its face
   Rect rank;
   Rect suit;
 };
 inline constexpr std::array<CellGeometry, 2> kCellGeometry = {{
     {{-442, -100},
      InclusiveRect(-489, -121, -471, -103),
+     InclusiveRect(-482, -90, -464, -72),
      InclusiveRect(-445, -116, -427, -98),
      InclusiveRect(-482, -118, -462, -100),
      InclusiveRect(-462, -117, -446, -101)},
     {{-367, -94},
      InclusiveRect(-411, -121, -393, -103),
+     InclusiveRect(-406, -90, -388, -72),
      InclusiveRect(-368, -119, -350, -101),
      InclusiveRect(-406, -118, -385, -100),
      InclusiveRect(-385, -117, -369, -101)},

@@ -410,8 +410,11 @@ void ScreenReader::ReadCells(Board& board) {
     const Point position = anchor + rects.position;
     cell.x = position.x;
     cell.y = position.y;
-    if (!board.rankUp && gs.CountColour(kPaleCell, rects.pale.Offset(anchor), kPaleCellTolerance) >=
-                             kPaleCellMinPixels)
+    const auto pale = [&](const Rect& rect) {
+      return gs.CountColour(kPaleCell, rect.Offset(anchor), kPaleCellTolerance) >=
+             kPaleCellMinPixels;
+    };
+    if (!board.rankUp && (pale(rects.pale) || pale(rects.paleBelowBar)))
       cell.SetRank(kRankPlaceholder);
     if (gs.CountColour(kWhite, rects.white.Offset(anchor), kCellWhiteTolerance) <
         kCellWhiteMinPixels)

@@ -269,6 +269,24 @@ TEST_P(EveryScreen, IsClassified) {
 
 INSTANTIATE_TEST_SUITE_P(DisplayDepth, EveryScreen, ::testing::Values(32, 16));
 
+TEST_F(TableOnDesktop, ReadsOpenEmptyCellsUnderTheNewDealBar) {
+  // Both bonuses granted, then four cards opened before the first move: the bar shows over
+  // the top of cell B.
+  table::TableState state = RandomTableState(3, table::Preset::kRainy);
+  state.game.bonusesGranted = table::kBonusCount;
+  state.game.cells = {};
+  state.game.moves = 0;
+  state.game.opens = table::kNewDealBarOpens;
+  ASSERT_TRUE(state.NewDealBarShown());
+  const BoardLayout truth = ExpectedLayout(state.game);
+  board_.expectedBoard = truth.columns;
+  board_.expectedValid = true;
+  Show(state);
+  EXPECT_TRUE(Look()) << board_.statusText;
+  EXPECT_EQ(FormatBoard(LayoutOf(board_)), FormatBoard(truth));
+  EXPECT_EQ(board_.cells[1].rank, kRankPlaceholder);
+}
+
 TEST_F(TableOnDesktop, ReadsRandomStatesOnA16BitDisplay) {
   desk_.SetBitsPerPixel(16);
   for (int seed = 0; seed < kRandomStates / 20; ++seed) {
