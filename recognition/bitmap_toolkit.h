@@ -40,6 +40,12 @@ int CountColour(const Image& image, Rgb colour, const Rect& rect, int tolerance)
 // within a row; the first position at which no pixel differs by more than `tolerance` in any
 // channel wins. The result is the centre of the match (halves rounded down) in the
 // coordinates of `haystack`.
+//
+// A match must also show the template's contrast: the pixels of the window that lie beyond
+// `tolerance` from its main colour (the per-channel median where the template has its most
+// frequent colour) must be at least half as many as the template's pixels beyond `tolerance`
+// from that colour. A plain area is no match for a template with a picture on it, however
+// close their colours.
 std::optional<Point> FindImage(const Image& haystack, const Image& templ, const Rect& rect,
                                int tolerance);
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace brovik {
 namespace {
@@ -108,9 +112,28 @@ TEST(FindImage, RectangleOffTheImageAndEmptyTemplateAreSafe) {
   EXPECT_FALSE(FindImage(Image(), templ, {0, 0, 20, 20}, 2));
 }
 
-// The first position at which at most `allowance` pixels differ, counted pixel by pixel.
+// The pixels of `image` beyond `tolerance` from `colour`.
+int Standing(const Image& image, Rgb colour, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      n += ColourMatches(image.At(x, y), colour, tolerance) ? 0 : 1;
+  return n;
+}
+
+// The first position at which at most `allowance` pixels differ, counted pixel by pixel, and
+// whose window stands out from its main colour at least half as much as the template does
+// from its own.
 std::optional<Point> NaiveSearch(const Image& hay, const Image& templ, const Rect& region,
                                  int allowance, int tolerance) {
+  std::map<std::uint32_t, int> counts;
+  for (int y = 0; y < templ.Height(); ++y)
+    for (int x = 0; x < templ.Width(); ++x) ++counts[PackRgb(templ.At(x, y))];
+  std::uint32_t main = 0;
+  int mainCount = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > mainCount) std::tie(main, mainCount) = std::pair{colour, n};
+  const int templateStanding = Standing(templ, UnpackRgb(main), tolerance);
   const Image area = CropBitmap(hay, region);
   for (int cy = 0; cy + templ.Height() <= area.Height(); ++cy)
     for (int cx = 0; cx + templ.Width() <= area.Width(); ++cx) {
@@ -118,8 +141,24 @@ std::optional<Point> NaiveSearch(const Image& hay, const Image& templ, const Rec
       for (int y = 0; y < templ.Height(); ++y)
         for (int x = 0; x < templ.Width(); ++x)
           if (!ColourMatches(area.At(cx + x, cy + y), templ.At(x, y), tolerance)) ++differing;
-      if (differing <= allowance)
-        return Point{region.left + cx + templ.Width() / 2, region.top + cy + templ.Height() / 2};
+      if (differing > allowance) continue;
+      std::array<std::vector<int>, 3> channels;
+      for (int y = 0; y < templ.Height(); ++y)
+        for (int x = 0; x < templ.Width(); ++x)
+          if (PackRgb(templ.At(x, y)) == main) {
+            const Rgb p = area.At(cx + x, cy + y);
+            channels[0].push_back(p.r);
+            channels[1].push_back(p.g);
+            channels[2].push_back(p.b);
+          }
+      for (auto& c : channels) std::sort(c.begin(), c.end());
+      const std::size_t middle = channels[0].size() / 2;
+      const Rgb areaMain{static_cast<std::uint8_t>(channels[0][middle]),
+                         static_cast<std::uint8_t>(channels[1][middle]),
+                         static_cast<std::uint8_t>(channels[2][middle])};
+      const Image window = area.Crop(cx, cy, cx + templ.Width(), cy + templ.Height());
+      if (2 * Standing(window, areaMain, tolerance) < templateStanding) continue;
+      return Point{region.left + cx + templ.Width() / 2, region.top + cy + templ.Height() / 2};
     }
   return std::nullopt;
 }
@@ -212,6 +251,27 @@ TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
         }
       }
   }
+}
+
+// A low-contrast button (most of it within the tolerance of a plain ground) is not found on
+// the plain ground, only where it is drawn.
+TEST(FindImage, APlainAreaIsNoMatchForATemplateWithAPicture) {
+  constexpr Rgb kButton{26, 60, 100};
+  constexpr Rgb kRim{22, 29, 37};
+  constexpr Rgb kQuestionMark{127, 127, 127};
+  Image templ(19, 19, kButton);
+  templ.FillRect(0, 0, 19, 4, kRim);
+  templ.FillRect(8, 6, 12, 10, kQuestionMark);  // 16 pixels: fewer than the allowance of 36
+  constexpr Rgb kPlain{8, 32, 72};              // within 35 of the button and of its rim
+  Image hay(120, 60, kPlain);
+  ASSERT_EQ(Standing(templ, kButton, 35), 76 + 16);
+  EXPECT_FALSE(FindImageLenient(hay, templ, {0, 0, 120, 60}, 10, 35));
+  hay.Blit(templ, 90, 30);
+  const auto hit = FindImageLenient(hay, templ, {0, 0, 120, 60}, 10, 35);
+  ASSERT_TRUE(hit);
+  EXPECT_TRUE((Rect{98, 38, 101, 41}.Contains(*hit))) << hit->x << " " << hit->y;
+  // A template without a picture still matches a plain area of its colour.
+  EXPECT_EQ(FindImage(hay, Image(11, 11, kPlain), {0, 0, 120, 60}, 35), (Point{5, 5}));
 }
 
 TEST(CropBitmap, KeepsRequestedSizeAndFillsOutside) {

@@ -287,6 +287,19 @@ TEST_F(TableOnDesktop, ReadsOpenEmptyCellsUnderTheNewDealBar) {
   EXPECT_EQ(board_.cells[1].rank, kRankPlaceholder);
 }
 
+// A window a few rows taller than the table puts the splash's help button above the lower
+// half that the full search looks in; the plain gradient there must not pass for its
+// darkened look.
+TEST_F(TableOnDesktop, TheSplashGivesNoFalseAnchorWhenItsHelpButtonIsOutOfSight) {
+  const Rect rect = *desk_.GetPlatform().windows.WindowRect(window_);
+  desk_.MoveWindow(window_, Rect{rect.left, rect.top, rect.right, rect.bottom + 10});
+  table::TableState splash = RandomTableState(5, table::Preset::kRainy);
+  splash.screen = table::Screen::kSplash;
+  Show(splash);
+  Look();
+  EXPECT_FALSE(reader_.AreaFound()) << reader_.Anchor().x << " " << reader_.Anchor().y;
+}
+
 TEST_F(TableOnDesktop, ReadsRandomStatesOnA16BitDisplay) {
   desk_.SetBitsPerPixel(16);
   for (int seed = 0; seed < kRandomStates / 20; ++seed) {
