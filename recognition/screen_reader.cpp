@@ -13,12 +13,13 @@ namespace {
 constexpr int kPaletteDisplayBits = 8;
 constexpr int kHighColourDisplayBits = 16;
 
-// The two pop-ups, found at fixed places of the window's top-left part.
-constexpr Point kPopupAAt{423, 372};
-constexpr Point kPopupAClick{423, 372};
-constexpr Point kPopupBLogoAt{115, 103};
-constexpr Point kPopupBOkAt{281, 253};
-constexpr Point kPopupBClick{290, 260};
+// The two pop-ups, found at fixed places of the window's top-left part: the striped one by its
+// close tab, which is also where it is clicked away; the blue one by its shaded corner and
+// the caption of its OK button, which is clicked.
+constexpr Point kStripedPopupTab{423, 372};
+constexpr Point kBluePopupCorner{115, 103};
+constexpr Point kBluePopupOkCaption{281, 253};
+constexpr Point kBluePopupOkButton{290, 260};
 
 // --- Card table ---
 
@@ -74,10 +75,10 @@ const char* ScreenKindName(ScreenKind kind) {
   switch (kind) {
     case ScreenKind::kNone:
       return "none";
-    case ScreenKind::kPopupA:
-      return "popup-a";
-    case ScreenKind::kPopupB:
-      return "popup-b";
+    case ScreenKind::kStripedPopup:
+      return "striped-popup";
+    case ScreenKind::kBluePopup:
+      return "blue-popup";
     case ScreenKind::kNewDealBar:
       return "new-deal-bar";
     case ScreenKind::kNewGame:
@@ -194,20 +195,20 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
   const bool autoPlay = board.autoPlay != 0;
 
   // The pop-ups, at fixed places of the capture.
-  if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kPopupAAt, depth)) {
-    lastScreen_ = ScreenKind::kPopupA;
+  if (gs.ImageAtPosition(kImagePopupPattern, capture.image, kStripedPopupTab, depth)) {
+    lastScreen_ = ScreenKind::kStripedPopup;
     SetStatus(board.statusText, Status::kShowingWindow);
-    if (autoPlay) gs.ClickGamePoint(kPopupAClick);
+    if (autoPlay) gs.ClickGamePoint(kStripedPopupTab);
     EndingE(board);
     return true;
   }
   if (gs.ImageAtPosition(highColour ? kImageLogo16Bit : kImageBlueCorner, capture.image,
-                         kPopupBLogoAt, depth) &&
+                         kBluePopupCorner, depth) &&
       gs.ImageAtPosition(highColour ? kImageOkCaption16Bit : kImageOkCaption, capture.image,
-                         kPopupBOkAt, depth)) {
-    lastScreen_ = ScreenKind::kPopupB;
+                         kBluePopupOkCaption, depth)) {
+    lastScreen_ = ScreenKind::kBluePopup;
     SetStatus(board.statusText, Status::kShowingWindow);
-    if (autoPlay) gs.ClickGamePoint(kPopupBClick);
+    if (autoPlay) gs.ClickGamePoint(kBluePopupOkButton);
     board.boardShown = false;
     if (board.alwaysPlayAgain) board.gameOver = false;
     gameInProgress_ = true;

@@ -25,9 +25,9 @@ inline constexpr int kMaxReadFailures = 10;
 
 // The screen the last classification recognised.
 enum class ScreenKind {
-  kNone,  // nothing classified yet, or the capture failed
-  kPopupA,
-  kPopupB,
+  kNone,          // nothing classified yet, or the capture failed
+  kStripedPopup,  // the pop-up with a striped close tab
+  kBluePopup,     // the pop-up with a blue shaded corner and an OK button
   kNewDealBar,
   kNewGame,
   kReturnToGame,

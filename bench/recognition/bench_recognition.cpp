@@ -11,6 +11,7 @@
 #include "recognition/screen_reader.h"
 #include "resources/embedded_resources.h"
 #include "table/table_renderer.h"
+#include "tools/recognition/picture_window.h"
 #include "tools/recognition/table_fixture.h"
 
 namespace brovik {
@@ -41,15 +42,6 @@ table::TableState BusyTable() {
   return s;
 }
 
-class FrameClient : public sim::WindowClient {
- public:
-  explicit FrameClient(Image frame) : frame_(std::move(frame)) {}
-  void Paint(Image& canvas) override { canvas.Blit(frame_, 0, 0); }
-
- private:
-  Image frame_;
-};
-
 // The busy table is only read: automatic play on the card table clicks nothing.
 class NoClicks final : public GameClicker {
  public:
@@ -64,7 +56,7 @@ void ScreenRead(benchmark::State& state) {
   spec.className = "MozillaWindowClass";
   spec.title = "Practice table - Mozilla Firefox";
   spec.rect = Rect{200, 20, 200 + frame.Width(), 20 + frame.Height()};
-  const WindowId window = desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
+  const WindowId window = desk.CreateWindow(spec, std::make_shared<PictureWindow>(frame));
   desk.SetForegroundWindow(window);
   const ReferenceImages images = ReferenceImages::BuiltIn();
   NoClicks clicker;

@@ -18,7 +18,9 @@
 #include "table/layout.h"
 #include "table/table_renderer.h"
 #include "table/table_state_text.h"
+#include "tools/recognition/picture_window.h"
 #include "tools/recognition/reference_capture.h"
+#include "tools/recognition/screenshot_reader.h"
 #include "tools/recognition/table_fixture.h"
 
 namespace brovik {
@@ -95,16 +97,10 @@ TEST(BuiltInResources, HoldEveryImageAtItsSizeAndEveryGlyphSet) {
 // with its built-in references.
 class TableOnDesktop : public ::testing::Test {
  protected:
-  class Client : public sim::WindowClient {
-   public:
-    void Paint(Image& canvas) override { canvas.Blit(frame, 0, 0); }
-    Image frame;
-  };
-
   TableOnDesktop()
       : images_(ReferenceImages::BuiltIn()),
         reader_(desk_.GetPlatform(), images_, EmbeddedGlyphTable(), clicker_),
-        client_(std::make_shared<Client>()) {
+        client_(std::make_shared<PictureWindow>()) {
     sim::WindowSpec spec;
     spec.className = "Chrome_WidgetWin_1";
     spec.title = "Practice table - Chromium";
@@ -113,7 +109,7 @@ class TableOnDesktop : public ::testing::Test {
     desk_.SetForegroundWindow(window_);
   }
 
-  void Show(const table::TableState& state) { client_->frame = table::RenderTable(state); }
+  void Show(const table::TableState& state) { client_->picture = table::RenderTable(state); }
 
   // One screen check, repeated until the anchor has been searched for at least once.
   bool Look() {
@@ -129,7 +125,7 @@ class TableOnDesktop : public ::testing::Test {
   ReferenceImages images_;
   testing::RecordingClicker clicker_;
   ScreenReader reader_;
-  std::shared_ptr<Client> client_;
+  std::shared_ptr<PictureWindow> client_;
   WindowId window_;
   Board board_;
 };
@@ -242,8 +238,8 @@ TEST_P(EveryScreen, IsClassified) {
       {state(Screen::kNewGamePrompt), ScreenKind::kNewGame, "Starting new game"},
       {state(Screen::kOkMessage), ScreenKind::kOkButton, "Starting new game"},
       {state(Screen::kLevelUp), ScreenKind::kLevelUp, "Level Up"},
-      {state(Screen::kPlaying, table::Popup::kA), ScreenKind::kPopupA, "Showing window"},
-      {state(Screen::kPlaying, table::Popup::kB), ScreenKind::kPopupB, "Showing window"},
+      {state(Screen::kPlaying, table::Popup::kA), ScreenKind::kStripedPopup, "Showing window"},
+      {state(Screen::kPlaying, table::Popup::kB), ScreenKind::kBluePopup, "Showing window"},
       {won, ScreenKind::kScore, "Showing Score"},
       {state(Screen::kPlaying), ScreenKind::kPlaying, "Monitoring game"},
       {lost, ScreenKind::kScore, "Showing Score"},
@@ -298,6 +294,21 @@ TEST_F(TableOnDesktop, TheSplashGivesNoFalseAnchorWhenItsHelpButtonIsOutOfSight)
   Show(splash);
   Look();
   EXPECT_FALSE(reader_.AreaFound()) << reader_.Anchor().x << " " << reader_.Anchor().y;
+}
+
+TEST(Screenshots, OfA16BitDisplayAreToldApartAndReadAsSuch) {
+  table::TableState state = RandomTableState(7, table::Preset::kRainy);
+  state.popup = table::Popup::kA;
+  const Image shot = CaptureTableFrame(state, 16);
+  EXPECT_TRUE(LooksHighColour(shot));
+  EXPECT_FALSE(LooksHighColour(CaptureTableFrame(state, 32)));
+  const ReferenceImages images = ReferenceImages::BuiltIn();
+  const ScreenshotReading reading =
+      DescribeScreenshot(shot, ScreenshotDepth::kHighColour, images, EmbeddedGlyphTable());
+  EXPECT_NE(reading.json.find(std::string("\"depth\":16,") + "\"anchor\":{\"x\":790,\"y\":600}," +
+                              "\"screen\":\"" + ScreenKindName(ScreenKind::kStripedPopup) + "\""),
+            std::string::npos)
+      << reading.json;
 }
 
 TEST_F(TableOnDesktop, ReadsRandomStatesOnA16BitDisplay) {
