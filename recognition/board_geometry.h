@@ -12,6 +12,12 @@
 
 namespace brovik {
 
+// The board origin, the reference point of the card columns, relative to the anchor.
+inline constexpr Point kBoardOriginFromAnchor{-723, -570};
+constexpr Point BoardOriginOf(Point anchor) {
+  return anchor + kBoardOriginFromAnchor;
+}
+
 inline constexpr int kColumnPitch = 72;
 
 // The x at which column `column` is sampled: one pixel left of the pitch for column 0, one

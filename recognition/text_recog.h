@@ -58,19 +58,17 @@ class TextRecog {
   // Reads glyphs against `glyphTable`. A malformed section and everything after it is left
   // out, so its sets match nothing; `TableValid` tells whether that happened.
   explicit TextRecog(std::span<const std::int32_t> glyphTable);
-  virtual ~TextRecog() = default;
 
-  // The capture of the game window that readings cut their rectangles from, and the glyph
-  // set they match against. The capture must outlive the readings.
-  void SetContext(const Image* capture, int glyphSet);
+  // Reads the text in the rectangle of `capture` against the glyphs of `glyphSet`: the
+  // rectangle reduced to `ink` (within `tolerance`) and `paper`, cut into glyphs at blank
+  // columns (the next glyph looked for `gap` - 1 columns after a glyph's blank column), each
+  // trimmed to its inked rows with `trim`, and each matched; '.' for a glyph that matches none.
+  std::string RecognizeText(const Image& capture, int glyphSet, const Rect& rect, Rgb ink,
+                            Rgb paper, int tolerance, int gap, bool trim) const;
 
-  // Reads the text in the rectangle (window coordinates of the capture).
-  std::string RecognizeText(const Rect& rect, Rgb ink, Rgb paper, int tolerance, int gap,
-                            bool trim) const;
-
-  // The character of the best stored glyph of the current set scoring at least the set's
+  // The character of the best stored glyph of `glyphSet` scoring at least the set's
   // threshold; '.' when none does.
-  char MatchGlyph(const Image& glyph, Rgb paper) const;
+  char MatchGlyph(const Image& glyph, int glyphSet, Rgb paper) const;
 
   // Glyph cutting on a two-colour image: a column holds text when one of its `height`
   // pixels is exactly `ink`. Both give -1 on reaching column `width`.
@@ -101,8 +99,6 @@ class TextRecog {
 
   std::vector<GlyphSet> sets_;
   bool tableValid_ = true;
-  const Image* capture_ = nullptr;
-  int glyphSet_ = 0;
 };
 
 }  // namespace brovik

@@ -69,7 +69,7 @@ class ScreenReaderTest : public ::testing::Test {
     reader_.FindGameWindow(board_);
     for (int i = 0; i < 6; ++i) {
       const bool read = reader_.CheckGameArea(board_);
-      if (reader_.Screen().AreaFound()) return read;
+      if (reader_.AreaFound()) return read;
     }
     ADD_FAILURE() << "game area not found";
     return false;
@@ -204,14 +204,20 @@ TEST_F(ScreenReaderTest, CardsInStockSlotsAndFreeCellsCountAsRead) {
 // The card readers on a picture of their own: rectangles with exactly the pixels that decide.
 class CardReaderTest : public ScreenReaderTest {
  protected:
-  GameScreen& Readers() {
-    EXPECT_TRUE(reader_.Screen().CaptureWindow(window_));
-    return reader_.Screen();
+  CardReaderTest() : capture_(refs_), readers_(capture_, glyphs_) {}
+
+  // The readers on a fresh capture of the window.
+  const CardReaders& Readers() {
+    EXPECT_TRUE(capture_.Capture(desk_.GetPlatform(), window_));
+    return readers_;
   }
+
+  WindowCapture capture_;
+  CardReaders readers_;
 };
 
 TEST_F(CardReaderTest, AFaceWithoutARankNeedsMoreFaceMarkPixelsThanItsReadersThreshold) {
-  using Reader = RankReading (GameScreen::*)(const Rect&);
+  using Reader = RankReading (CardReaders::*)(const Rect&) const;
   struct Case {
     Reader reader;
     Rgb mark;
@@ -221,12 +227,12 @@ TEST_F(CardReaderTest, AFaceWithoutARankNeedsMoreFaceMarkPixelsThanItsReadersThr
   const Rgb column{199, 208, 215};
   const Rgb slot{146, 163, 176};
   const Case cases[] = {
-      {&GameScreen::ReadColumnRank, column, 7, 0},
-      {&GameScreen::ReadColumnRank, column, 8, kRankPlaceholder},
-      {&GameScreen::ReadSlotRank, slot, 5, 0},
-      {&GameScreen::ReadSlotRank, slot, 6, kRankPlaceholder},
-      {&GameScreen::ReadCellRank, column, 7, 0},
-      {&GameScreen::ReadCellRank, column, 8, kRankPlaceholder},
+      {&CardReaders::ReadColumnRank, column, 7, 0},
+      {&CardReaders::ReadColumnRank, column, 8, kRankPlaceholder},
+      {&CardReaders::ReadSlotRank, slot, 5, 0},
+      {&CardReaders::ReadSlotRank, slot, 6, kRankPlaceholder},
+      {&CardReaders::ReadCellRank, column, 7, 0},
+      {&CardReaders::ReadCellRank, column, 8, kRankPlaceholder},
   };
   const Rect face{100, 100, 121, 113};
   for (const Case& c : cases) {

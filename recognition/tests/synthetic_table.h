@@ -11,7 +11,6 @@
 
 #include "model/notation.h"
 #include "platform/image.h"
-#include "recognition/game_screen.h"
 #include "recognition/text_recog.h"
 #include "synthetic_game.h"
 

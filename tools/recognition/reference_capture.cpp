@@ -159,8 +159,6 @@ std::vector<ReferenceSpec> ReferenceSpecs() {
        {splash.x - 42, splash.y - 4},
        85,
        8},
-      {kImageHomeIcon, [] { return WithScreen(Screen::kPlaying); }, lay::kHomeIconTopLeft,
-       lay::kHomeIconSize, lay::kHomeIconSize},
       {kImageBackToGame,
        [] { return WithScreen(Screen::kHelp); },
        {page.x - 41, page.y - 4},
