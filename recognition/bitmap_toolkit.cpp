@@ -561,8 +561,4 @@ std::optional<Point> FindFirstPixel(const Image& image, Rgb colour, const Rect& 
   return std::nullopt;
 }
 
-bool SaveBitmapFile(const Image& image, const std::string& path, std::string& error) {
-  return WriteBmpFile(path, image, error);
-}
-
 }  // namespace brovik

@@ -101,7 +101,4 @@ enum class ScanFrom { kTop, kBottom };
 std::optional<Point> FindFirstPixel(const Image& image, Rgb colour, const Rect& rect, ScanFrom from,
                                     int tolerance);
 
-// Writes `image` as a 24-bit BMP file; false with a message in `error` on failure.
-bool SaveBitmapFile(const Image& image, const std::string& path, std::string& error);
-
 }  // namespace brovik

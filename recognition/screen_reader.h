@@ -93,10 +93,6 @@ class ScreenReader {
   bool GameInProgress() const { return gameInProgress_.load(); }
   ScreenKind LastScreen() const { return lastScreen_; }
 
-  // The parts, for tests and tools.
-  const GameWindowFinder& Finder() const { return finder_; }
-  const ScreenTests& Tests() const { return tests_; }
-
  private:
   void ExpectNewGame(Board& board);
 

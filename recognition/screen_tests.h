@@ -35,7 +35,6 @@ class ScreenTests {
   // The game window and its anchor, for the tests of a new capture: the regions start again
   // from the anchor.
   void SetGame(WindowId window, Point anchor);
-  const GameRegions& Regions() const { return regions_; }
 
   // Screens left by a click on their button. Each is true when its button is found; with
   // `click`, the button is then clicked: a click at a random point of the test's region.

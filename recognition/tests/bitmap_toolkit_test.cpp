@@ -381,18 +381,5 @@ TEST(FindFirstPixel, ExclusiveEdgesDirectionAndClipping) {
   EXPECT_EQ(FindFirstPixel(img, kMark, {6, 6, 2, 2}, ScanFrom::kTop, 2), std::nullopt);
 }
 
-TEST(SaveBitmapFile, WritesAReadableFileAndReportsFailure) {
-  const Image img = Pattern(7, 5);
-  const std::string path = ::testing::TempDir() + "toolkit_save.bmp";
-  std::string error;
-  ASSERT_TRUE(SaveBitmapFile(img, path, error)) << error;
-  const auto back = ReadBmpFile(path, error);
-  ASSERT_TRUE(back) << error;
-  EXPECT_EQ(*back, img);
-  std::remove(path.c_str());
-  EXPECT_FALSE(SaveBitmapFile(img, "/nonexistent-dir/x.bmp", error));
-  EXPECT_FALSE(error.empty());
-}
-
 }  // namespace
 }  // namespace brovik

@@ -112,6 +112,22 @@ TEST(LooksHighColour, OnlyWhenEveryColourIsAWidened565Colour) {
   EXPECT_FALSE(LooksHighColour(Image()));
 }
 
+TEST(ReadScreenshot, ReadsABmpFileAsWrittenAndAFailedWriteIsReported) {
+  Image image(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      image.Set(x, y, Rgb{static_cast<std::uint8_t>(30 * x), static_cast<std::uint8_t>(50 * y), 9});
+  const std::string path = ::testing::TempDir() + "written.bmp";
+  std::string error;
+  ASSERT_TRUE(WriteBmpFile(path, image, error)) << error;
+  const auto back = ReadScreenshot(path, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, image);
+  std::remove(path.c_str());
+  EXPECT_FALSE(WriteBmpFile("/nonexistent-dir/x.bmp", image, error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(ReadScreenshot, MalformedFilesAreRefused) {
   const std::vector<std::uint8_t> png = EncodePng(Image(20, 10, Rgb{1, 2, 3}));
   std::vector<std::uint8_t> pngHuge = png;
