@@ -40,19 +40,6 @@ bool ParseGlyph(std::span<const std::int32_t> table, std::size_t& i, EncodedGlyp
 
 }  // namespace
 
-char GlyphCharacter(std::int32_t code) {
-  if (code == kGlyphZeroDigitCode) return '0';
-  if (code <= -1 && code >= -9) return static_cast<char>('0' - code);
-  if (code <= -32 && code >= -126) return static_cast<char>(-code);
-  return '?';
-}
-
-std::int32_t GlyphCode(char character) {
-  if (character == '0') return kGlyphZeroDigitCode;
-  if (character >= '1' && character <= '9') return -(character - '0');
-  return -static_cast<std::int32_t>(static_cast<unsigned char>(character));
-}
-
 EncodedGlyph EncodeGlyph(const Image& glyph, Rgb paper) {
   EncodedGlyph out;
   for (int y = 0; y < glyph.Height(); ++y) {

@@ -5,12 +5,7 @@
 // columns, and each glyph, written as rows of run lengths, is scored against the stored
 // glyphs of one glyph set by the share of ink that overlaps.
 //
-// Glyph table: one array of signed 32-bit integers holding one section per glyph set:
-//   set number, threshold (lowest matching score in per cent), 0, stored glyphs..., 2000.
-// A stored glyph is its rows from the top; a row is its run lengths from the left, paper
-// first and then alternating ink and paper, ended by 0. After the last row comes the
-// character as a negative number: -1 to -9 for "1" to "9", -9999 for "0", otherwise minus the
-// character's code (-84 for "T").
+// The glyph table and its format: resources/glyph_text.h.
 
 #include <cstdint>
 #include <map>
@@ -20,11 +15,10 @@
 
 #include "platform/image.h"
 #include "recognition/bitmap_toolkit.h"
+#include "resources/glyph_text.h"
 
 namespace brovik {
 
-inline constexpr std::int32_t kGlyphSectionEnd = 2000;
-inline constexpr std::int32_t kGlyphZeroDigitCode = -9999;
 // The character `MatchGlyph` gives for a glyph that matches no stored glyph.
 inline constexpr char kUnmatchedGlyph = '.';
 
@@ -47,11 +41,6 @@ int GlyphScore(const EncodedGlyph& read, const EncodedGlyph& stored);
 // The table words of one stored glyph (rows, the 0s that end them and the character code);
 // empty when a row does not start with paper, which the table cannot hold.
 std::vector<std::int32_t> GlyphTableWords(const EncodedGlyph& glyph, char character);
-
-// The character a table code stands for; '?' for a code no character has.
-char GlyphCharacter(std::int32_t code);
-// The table code of a character.
-std::int32_t GlyphCode(char character);
 
 class TextRecog {
  public:

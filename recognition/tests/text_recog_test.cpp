@@ -158,13 +158,7 @@ TEST(MatchGlyph, ThresholdIsInclusiveAndEarlierGlyphWinsTies) {
   EXPECT_EQ(recog.MatchGlyph(read, 7, kPaper), '.');
 }
 
-TEST(GlyphTable, CharacterCodesAndRoundTrip) {
-  EXPECT_EQ(GlyphCharacter(-1), '1');
-  EXPECT_EQ(GlyphCharacter(-9), '9');
-  EXPECT_EQ(GlyphCharacter(kGlyphZeroDigitCode), '0');
-  EXPECT_EQ(GlyphCharacter(-84), 'T');
-  for (const char c : std::string("0123456789AJKQTCDHS"))
-    EXPECT_EQ(GlyphCharacter(GlyphCode(c)), c);
+TEST(GlyphTable, TheExampleDiamondMatchesAndEncodesAsStored) {
   // The diamond of the example set: twelve rows twelve pixels wide.
   const std::vector<std::int32_t> diamond = {
       2012, 65, 0, 5, 1, 6, 0, 4, 3, 5, 0, 4, 4, 4, 0, 3, 6, 3, 0, 2, 8, 2, 0, 1, 10,  1,   0,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -36,37 +37,40 @@ constexpr bool kSanitizerBuild = false;
 constexpr int kRandomStates = 1000;
 #endif
 
-std::string ReadText(const std::string& path) {
+std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Equal texts, or a failure naming the first line that differs (the generated sources are
-// far too long to print whole).
-::testing::AssertionResult SameText(const std::string& committed, const std::string& fresh) {
-  if (committed == fresh) return ::testing::AssertionSuccess();
-  std::istringstream a(committed), b(fresh);
-  std::string lineA, lineB;
-  int line = 1;
-  while (true) {
-    const bool moreA = static_cast<bool>(std::getline(a, lineA));
-    const bool moreB = static_cast<bool>(std::getline(b, lineB));
-    if (!moreA || !moreB || lineA != lineB)
-      return ::testing::AssertionFailure() << "first difference at line " << line
-                                           << "\n  committed: " << (moreA ? lineA : "<end>")
-                                           << "\n  captured:  " << (moreB ? lineB : "<end>");
-    ++line;
-  }
-}
+const std::filesystem::path kResources = "resources";
 
 TEST(BuiltInResources, AreExactlyWhatTheTableGivesToday) {
   if (kSanitizerBuild) GTEST_SKIP() << "compared in the normal build";
-  EXPECT_TRUE(SameText(ReadText("resources/reference_bitmaps.cpp"),
-                       ReferenceBitmapsSource(CaptureReferenceImages())))
-      << "run: cmake --build build --target regenerate-references";
-  EXPECT_TRUE(
-      SameText(ReadText("resources/glyph_table.cpp"), GlyphTableSource(CaptureGlyphTable())))
-      << "run: cmake --build build --target regenerate-references";
+  const std::filesystem::path folder = kResources / kReferenceFolder;
+  std::set<std::string> captured;
+  for (const CapturedImage& image : CaptureReferenceImages()) {
+    const std::string name = ReferenceFileName(image.number);
+    captured.insert(name);
+    const std::vector<std::uint8_t> bmp = EncodeBmp(image.image);
+    EXPECT_EQ(ReadFile(folder / name), std::string(bmp.begin(), bmp.end()))
+        << name << " differs; run: cmake --build build --target regenerate-references";
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_TRUE(captured.contains(entry.path().filename().string()))
+        << entry.path() << " is no reference image the table gives";
+  // The glyph table as text, compared line by line so that a failure names the first
+  // difference.
+  std::istringstream committed(ReadFile(kResources / kGlyphFile));
+  std::istringstream fresh(GlyphTableText(CaptureGlyphTable()));
+  std::string a, b;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(committed, a));
+    const bool moreB = static_cast<bool>(std::getline(fresh, b));
+    if (!moreA && !moreB) break;
+    ASSERT_TRUE(moreA && moreB && a == b)
+        << kGlyphFile << " line " << line << ": " << (moreA ? a : "<end>") << " but captured "
+        << (moreB ? b : "<end>") << "; run: cmake --build build --target regenerate-references";
+  }
 }
 
 TEST(BuiltInResources, HoldEveryImageAtItsSizeAndEveryGlyphSet) {
@@ -87,6 +91,7 @@ TEST(BuiltInResources, HoldEveryImageAtItsSizeAndEveryGlyphSet) {
     EXPECT_EQ(image->Width(), s.width) << s.number;
     EXPECT_EQ(image->Height(), s.height) << s.number;
   }
+  ASSERT_FALSE(EmbeddedGlyphTable().empty());
   const TextRecog recog(EmbeddedGlyphTable());
   EXPECT_TRUE(recog.TableValid());
   for (const int set : {2004, 2006, 2007, 2008, 2009, 2011, 2012})
