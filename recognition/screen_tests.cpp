@@ -6,19 +6,30 @@ namespace brovik {
 
 namespace {
 
+// A test's reference images, in the order searched, and how they are searched: with the
+// per-channel tolerance, and strictly or with a percentage of pixels allowed to differ.
 struct ScreenTestSpec {
   std::array<int, 2> images;
-  int percent;  // 0: strict search
+  int percent;
   int tolerance;
 };
-constexpr ScreenTestSpec kNewDealBarTest{{kImageNewDealBar, kImageNewDealBarLit}, 15, 45};
-constexpr ScreenTestSpec kNewGameTest{{kImageNewGameButtonLit, kImageNewGameButton}, 0, 35};
-constexpr ScreenTestSpec kContinueGameTest{{kImageContinueGame, kImageContinueGameLit}, 15, 55};
-constexpr ScreenTestSpec kBackToGameTest{{kImageBackToGame, kImageBackToGameLit}, 20, 55};
-constexpr ScreenTestSpec kContinueTest{{kImageContinueCaptionLit, kImageContinueCaption}, 20, 55};
-constexpr ScreenTestSpec kLevelUpTest{{kImageLevelUpButton, kImageLevelUpButtonLit}, 0, 35};
-constexpr ScreenTestSpec kScoreTest{{kImageScoreButton, kImageScoreButtonLit}, 0, 35};
-constexpr ScreenTestSpec kPlayingTest{{kImagePlayingBar, kImagePlayingBarLit}, 20, 55};
+constexpr int kStrict = 0;
+constexpr ScreenTestSpec kNewDealBarTest{
+    .images = {kImageNewDealBar, kImageNewDealBarLit}, .percent = 15, .tolerance = 45};
+constexpr ScreenTestSpec kNewGameTest{
+    .images = {kImageNewGameButtonLit, kImageNewGameButton}, .percent = kStrict, .tolerance = 35};
+constexpr ScreenTestSpec kContinueGameTest{
+    .images = {kImageContinueGame, kImageContinueGameLit}, .percent = 15, .tolerance = 55};
+constexpr ScreenTestSpec kBackToGameTest{
+    .images = {kImageBackToGame, kImageBackToGameLit}, .percent = 20, .tolerance = 55};
+constexpr ScreenTestSpec kContinueTest{
+    .images = {kImageContinueCaptionLit, kImageContinueCaption}, .percent = 20, .tolerance = 55};
+constexpr ScreenTestSpec kLevelUpTest{
+    .images = {kImageLevelUpButton, kImageLevelUpButtonLit}, .percent = kStrict, .tolerance = 35};
+constexpr ScreenTestSpec kScoreTest{
+    .images = {kImageScoreButton, kImageScoreButtonLit}, .percent = kStrict, .tolerance = 35};
+constexpr ScreenTestSpec kPlayingTest{
+    .images = {kImagePlayingBar, kImagePlayingBarLit}, .percent = 20, .tolerance = 55};
 constexpr std::array<int, 3> kOkButtonImages = {kImageOkButton, kImageOkCaption16Bit,
                                                 kImageOkCaption};
 constexpr int kOkButtonTolerance = 35;
@@ -104,7 +115,7 @@ bool ScreenTests::ContinueTest(bool click) {
 }
 
 bool ScreenTests::OkButtonTest(bool click) {
-  if (!capture_.FindFirstOf(kOkButtonImages, regions_.okButton, 0, kOkButtonTolerance))
+  if (!capture_.FindFirstOf(kOkButtonImages, regions_.okButton, kStrict, kOkButtonTolerance))
     return false;
   if (click) Click(regions_.okButton);
   return true;
