@@ -144,11 +144,6 @@ class Board {
   // The recognised board is the one the step expects to start from.
   bool SnapshotMatches(const MoveData& step) const;
 
-  void CopyBoardOut(Columns& outColumns, Cells& outCells) const;
-  static void CopyBoard(const Columns& fromColumns, const Cells& fromCells, Columns& toColumns,
-                        Cells& toCells);
-  void CopyColumnsTo(Columns& out) const { out = columns; }
-
   // Forgets the plan, the history, the undo point and the remembered hint.
   void ResetGameState();
 

@@ -6,49 +6,17 @@
 
 #include <memory>
 
+#include "bench/recognition/busy_table.h"
 #include "platform/sim/sim_desktop.h"
 #include "recognition/reference_images.h"
 #include "recognition/screen_reader.h"
 #include "resources/embedded_resources.h"
 #include "table/table_renderer.h"
-#include "tools/recognition/table_fixture.h"
+#include "tools/recognition/picture_window.h"
 
 namespace brovik {
 namespace {
 
-// Long columns over face-down cards everywhere, the free column, both cells and all slots.
-table::TableState BusyTable() {
-  table::TableState s = RandomTableState(2024, table::Preset::kRainy);
-  s.game.bonusesGranted = table::kBonusCount;
-  for (int c = 0; c < table::kPileCount; ++c) {
-    auto& column = s.game.columns[static_cast<std::size_t>(c)];
-    column.clear();
-    const int faceDown = c < table::kColumnCount ? 5 : 0;
-    const int faceUp = c < table::kColumnCount ? 12 + c : 8;
-    for (int i = 0; i < faceDown + faceUp; ++i)
-      column.push_back(table::TableCard{1 + (i * 7 + c) % 13, static_cast<table::Suit>((i + c) % 4),
-                                        i >= faceDown, false});
-  }
-  for (int k = 0; k < table::kSlotCount; ++k) {
-    auto& slot = s.game.slots[static_cast<std::size_t>(k)];
-    slot.cards.assign(table::kCardsPerDeal,
-                      table::TableCard{1 + k, table::Suit::kHearts, false, false});
-    slot.open = true;
-    slot.bonus = false;
-  }
-  s.game.cells = {table::TableCard{12, table::Suit::kClubs, true, false},
-                  table::TableCard{10, table::Suit::kDiamonds, true, false}};
-  return s;
-}
-
-class FrameClient : public sim::WindowClient {
- public:
-  explicit FrameClient(Image frame) : frame_(std::move(frame)) {}
-  void Paint(Image& canvas) override { canvas.Blit(frame_, 0, 0); }
-
- private:
-  Image frame_;
-};
 
 // The busy table is only read: automatic play on the card table clicks nothing.
 class NoClicks final : public GameClicker {
@@ -64,7 +32,7 @@ void ScreenRead(benchmark::State& state) {
   spec.className = "MozillaWindowClass";
   spec.title = "Practice table - Mozilla Firefox";
   spec.rect = Rect{200, 20, 200 + frame.Width(), 20 + frame.Height()};
-  const WindowId window = desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
+  const WindowId window = desk.CreateWindow(spec, std::make_shared<PictureWindow>(frame));
   desk.SetForegroundWindow(window);
   const ReferenceImages images = ReferenceImages::BuiltIn();
   NoClicks clicker;

@@ -77,7 +77,7 @@ TEST(WorkerCycle, ATurnLongerThanThePeriodStartsTheNextCycleAtOnce) {
   Board& board = engine.GetBoard();
   board.autoPlay = 1;
   board.turnPeriod = 500;
-  for (int k = 0; k < 7 && !engine.Reader().Screen().AreaFound(); ++k) {
+  for (int k = 0; k < 7 && !engine.Reader().AreaFound(); ++k) {
     engine.Reader().FindGameWindow(board);
     engine.Reader().CheckGameArea(board);
   }
