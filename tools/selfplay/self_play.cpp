@@ -18,8 +18,6 @@ namespace {
 
 // Where the table's window lies on the desktop.
 constexpr brovik::Point kTableTopLeft{460, 16};
-// How often the thread that hosts a game looks at the table while the worker plays.
-constexpr Tick kPollMs = 100;
 // The purpose under which a game's seed is derived from the run's seed.
 constexpr const char* kGameSeedPurpose = "self-play game";
 // The practice table's window client, drawing each distinct frame once: captures between two
@@ -270,7 +268,7 @@ void GameSession::PlayToEnd() {
   const ClockThread registration = clock.RegisterThread();
   p.engine->Worker().StartWorker();
   while (!Over()) {
-    clock.Sleep(kPollMs);
+    clock.Sleep(kTableLookPeriodMs);
     p.watch.Look(p.hosted.client->State());
   }
   p.engine->Worker().StopWorker();

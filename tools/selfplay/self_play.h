@@ -36,6 +36,10 @@ inline constexpr int kDesktopWidth = 1920;
 inline constexpr int kDesktopHeight = 1080;
 inline constexpr int kDesktopBits = 24;
 
+// How often the thread that hosts a game looks at the table while the engine's worker thread
+// plays it (GameConfig::workerThread).
+inline constexpr Tick kTableLookPeriodMs = 100;
+
 // The assistant's defaults: the settings a fresh installation plays with.
 inline constexpr std::uint32_t kDefaultTurnPeriodMs = 1000;
 

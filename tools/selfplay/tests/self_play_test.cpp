@@ -82,6 +82,23 @@ TEST(SelfPlay, SeededGamesEndSoundlyAndReplayDecisionForDecision) {
   }
 }
 
+// The engine's own worker thread plays beside the thread that hosts the table and watches it;
+// the virtual clock gives the two threads the same moments in every run.
+TEST(SelfPlay, AGameOnTheWorkerThreadEndsSoundlyAndReplaysExactly) {
+  if (kSanitizerBuild || kThreadSanitizerBuild) GTEST_SKIP() << "played in the normal build";
+  GameConfig config = Config(kRainyGame);
+  config.workerThread = true;
+  const GameResult first = PlayGame(config, Images(), EmbeddedGlyphTable());
+  ExpectSoundGame(first);
+  const GameResult second = PlayGame(config, Images(), EmbeddedGlyphTable());
+  ASSERT_EQ(first.decisions.size(), second.decisions.size());
+  for (std::size_t k = 0; k < first.decisions.size(); ++k) {
+    ASSERT_EQ(first.decisions[k].time, second.decisions[k].time) << "turn " << k + 1;
+    ASSERT_EQ(first.decisions[k].board, second.decisions[k].board) << "turn " << k + 1;
+  }
+  EXPECT_EQ(first.virtualMs, second.virtualMs);
+}
+
 TEST(RunSummary, WinRateCarriesItsWilsonInterval) {
   const Proportion none = WinRate(0, 10);
   EXPECT_DOUBLE_EQ(none.value, 0);
