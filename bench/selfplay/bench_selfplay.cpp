@@ -9,6 +9,8 @@
 //   StopLatency/Worker      from StopWorker to its return, the worker playing the table in real
 //                           time and stopped at a random moment (reading, planning, dragging,
 //                           waiting)
+//   StopLatency/Drag        the same, stopped while the worker holds the button of a card drag;
+//                           the button must be up when StopWorker returns
 //
 //   build/bench/selfplay/brovik_bench_selfplay [--benchmark_filter=Game/rainy-4] [--corpus=FILE]
 
@@ -45,8 +47,13 @@ constexpr int kGameSet = 8;
 constexpr std::uint64_t kBenchSeed = 2024;
 // Stop requests per StopLatency entry, and the longest random delay before one.
 constexpr int kStopSamples = 200;
-constexpr int kWorkerStopSamples = 30;
+constexpr int kWorkerStopSamples = 100;
 constexpr int kLongestStopDelayMs = 1500;
+// A card drag holds its button at least 408 ms: a stop this long into the hold lands in it.
+constexpr int kLongestHoldDelayMs = 400;
+// How long StopLatency/Drag waits for the worker's first drag, and how often it looks.
+constexpr double kLongestDragWaitMs = 10000;
+constexpr int kDragPollUs = 200;
 
 const ReferenceImages& Images() {
   static const ReferenceImages images = ReferenceImages::BuiltIn();
@@ -178,7 +185,24 @@ slot 0: open Ac 2c 3c 4c 5c 6c 7c 8c 9c Tc
 slot 1: open Ad 2d 3d 4d 5d 6d 7d 8d 9d Td
 )";
 
-void StopLatencyWorker(benchmark::State& state) {
+// When a StopLatency entry asks the worker to stop.
+enum class StopMoment : std::uint8_t {
+  kAnyTime,     // after a random delay from the start
+  kDuringDrag,  // a random time into the hold of a drag's button
+};
+
+// Waits in real time until the synthesised input holds the primary button; false when no drag
+// began within kLongestDragWaitMs.
+bool AwaitDrag(const Input& input) {
+  const Clock::time_point start = Clock::now();
+  while (!input.IsButtonDown(MouseButton::kLeft)) {
+    if (MsSince(start) > kLongestDragWaitMs) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(kDragPollUs));
+  }
+  return true;
+}
+
+void StopLatencyWorker(benchmark::State& state, StopMoment moment) {
   std::mt19937 random(1);
   std::vector<double> latencies;
   std::string error;
@@ -202,10 +226,24 @@ void StopLatencyWorker(benchmark::State& state) {
       engine.GetBoard().autoPlay = 1;
       engine.GetBoard().turnPeriod = 500;
       engine.Worker().StartWorker();
-      std::this_thread::sleep_for(std::chrono::milliseconds(random() % kLongestStopDelayMs));
+      const Input& input = desk.GetPlatform().input;
+      if (moment == StopMoment::kDuringDrag) {
+        if (!AwaitDrag(input)) {
+          engine.Worker().StopWorker();
+          state.SkipWithError("the worker made no drag");
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % kLongestHoldDelayMs));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % kLongestStopDelayMs));
+      }
       const Clock::time_point asked = Clock::now();
       engine.Worker().StopWorker();
       latencies.push_back(MsSince(asked));
+      if (input.IsButtonDown(MouseButton::kLeft)) {
+        state.SkipWithError("a button stayed down after the stop");
+        return;
+      }
     }
   }
   ReportLatencies(state, latencies);
@@ -231,7 +269,11 @@ void RegisterAll(const std::string& corpusPath) {
       ->Iterations(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("StopLatency/Worker", StopLatencyWorker)
+  benchmark::RegisterBenchmark("StopLatency/Worker", StopLatencyWorker, StopMoment::kAnyTime)
+      ->Iterations(1)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("StopLatency/Drag", StopLatencyWorker, StopMoment::kDuringDrag)
       ->Iterations(1)
       ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
