@@ -3,11 +3,12 @@
 
     tools/selfplay/strength_table.py [--games 1000] [--seed 1] [--jobs 2]
                                      [--selfplay build/tools/selfplay/brovik-selfplay]
-                                     [--out build/strength]
+                                     [--out build/strength] [--doc docs/strength.md]
 
 Runs the six (preset, suits) pairs one after another, keeps each run's JSON in --out, and
-prints the table in Markdown. A pair whose JSON is already in --out for the same games and
-seed is not played again, so an interrupted run picks up where it stopped.
+prints the table in Markdown (with --doc, writes the whole page of docs/strength.md instead).
+A pair whose JSON is already in --out for the same games and seed is not played again, so an
+interrupted run picks up where it stopped.
 """
 import argparse
 import json
@@ -16,6 +17,32 @@ import subprocess
 import sys
 
 PAIRS = [(preset, suits) for preset in ("rainy", "classic") for suits in (1, 2, 4)]
+
+
+DOC = """# Playing strength
+
+How strong the assistant plays, measured by `brovik-selfplay`: the real engine (window search,
+screen reading, turns, mouse input, the worker's timing) against the practice table on the
+simulated desktop, in virtual time, with the settings of a fresh installation (turn period
+1000 ms, free cells and the free column used, a new game when stuck, pop-ups on). Game k of a
+run plays the deal derived from the run's seed and k, so every figure below can be reproduced,
+and any single game replayed with `brovik-selfplay --seed S --game k`.
+
+This is brain level 1, the planner as built: the baseline that later levels must beat.
+
+The table below comes from {games} games per preset and suit count, run seed {seed}, made by
+
+    tools/selfplay/strength_table.py --games {games} --seed {seed} --jobs 2 --doc docs/strength.md
+
+(after building `brovik-selfplay`; the JSON of each run stays in `build/strength`, and an
+interrupted run goes on where it stopped). The win rate's interval is the 95 % Wilson score
+interval. Suits completed counts the suits a game sent home (8 for a won game); moves are the
+card moves the assistant dragged. CPU per game is that of one job on this machine, shared with
+other work while it ran, so it is an upper bound. Faults (games that reached the safety limit,
+counters that differ from the table's, cards lost) must be zero.
+
+{table}
+"""
 
 
 def run_pair(args, preset, suits):
@@ -44,9 +71,19 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--selfplay", default="build/tools/selfplay/brovik-selfplay")
     parser.add_argument("--out", default="build/strength")
+    parser.add_argument("--doc", help="write the page of docs/strength.md to this file")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
+    table = strength_table(args)
+    if args.doc:
+        with open(args.doc, "w") as f:
+            f.write(DOC.format(games=args.games, seed=args.seed, table=table))
+    else:
+        print(table)
+
+
+def strength_table(args):
     rows = []
     for preset, suits in PAIRS:
         s = run_pair(args, preset, suits)["summary"]
@@ -56,10 +93,10 @@ def main():
             f"{100 * s['winRateHigh']:.1f} %) | {s['suitsPerGame']:.2f} | {s['movesPerGame']:.1f} | "
             f"{s['virtualSecondsPerGame'] / 60:.1f} min | {s['cpuSecondsPerGame']:.2f} s | "
             f"{s['faults']} |")
-    print("| preset | suits | games | won | win rate (95 % interval) | suits completed per game "
-          "| moves per game | virtual time per game | CPU per game | faults |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    print("\n".join(rows))
+    return "\n".join(
+        ["| preset | suits | games | won | win rate (95 % interval) | suits completed per game "
+         "| moves per game | virtual time per game | CPU per game | faults |",
+         "|---|---|---|---|---|---|---|---|---|---|"] + rows)
 
 
 if __name__ == "__main__":
