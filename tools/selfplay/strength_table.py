@@ -3,7 +3,7 @@
 
     tools/selfplay/strength_table.py [--games 1000] [--seed 1] [--jobs 2]
                                      [--selfplay build/tools/selfplay/brovik-selfplay]
-                                     [--out build/strength] [--doc docs/strength.md]
+                                     [--out build/strength] [--doc docs/strength.md] [--existing]
 
 Runs the six (preset, suits) pairs one after another, keeps each run's JSON in --out, and
 prints the table in Markdown (with --doc, writes the whole page of docs/strength.md instead).
@@ -30,7 +30,8 @@ and any single game replayed with `brovik-selfplay --seed S --game k`.
 
 This is brain level 1, the planner as built: the baseline that later levels must beat.
 
-The table below comes from {games} games per preset and suit count, run seed {seed}, made by
+The table below comes from up to {games} games per preset and suit count (the games column
+says how many are behind each row), run seed {seed}, made by
 
     tools/selfplay/strength_table.py --games {games} --seed {seed} --jobs 2 --doc docs/strength.md
 
@@ -50,8 +51,10 @@ def run_pair(args, preset, suits):
     if os.path.exists(path):
         with open(path) as f:
             doc = json.load(f)
-        if doc["seed"] == args.seed and doc["summary"]["games"] == args.games:
+        if args.existing or (doc["seed"] == args.seed and doc["summary"]["games"] == args.games):
             return doc
+    if args.existing:
+        return None
     command = [args.selfplay, "--games", str(args.games), "--seed", str(args.seed),
                "--preset", preset, "--suits", str(suits), "--jobs", str(args.jobs),
                "--json", path + ".part"]
@@ -72,6 +75,9 @@ def main():
     parser.add_argument("--selfplay", default="build/tools/selfplay/brovik-selfplay")
     parser.add_argument("--out", default="build/strength")
     parser.add_argument("--doc", help="write the page of docs/strength.md to this file")
+    parser.add_argument("--existing", action="store_true",
+                        help="play nothing: the table of the runs already in --out, whatever "
+                             "their number of games")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
@@ -86,7 +92,11 @@ def main():
 def strength_table(args):
     rows = []
     for preset, suits in PAIRS:
-        s = run_pair(args, preset, suits)["summary"]
+        doc = run_pair(args, preset, suits)
+        if doc is None:
+            rows.append(f"| {preset} | {suits} | not measured yet | | | | | | | |")
+            continue
+        s = doc["summary"]
         rows.append(
             f"| {preset} | {suits} | {s['games']} | {s['won']} | "
             f"{100 * s['winRate']:.1f} % ({100 * s['winRateLow']:.1f} to "
