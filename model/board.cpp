@@ -49,17 +49,6 @@ bool Board::SnapshotMatches(const MoveData& step) const {
   return ColumnsMatch(step.boardBefore, columns) && step.cellsBefore == cells;
 }
 
-void Board::CopyBoardOut(Columns& outColumns, Cells& outCells) const {
-  outColumns = columns;
-  outCells = cells;
-}
-
-void Board::CopyBoard(const Columns& fromColumns, const Cells& fromCells, Columns& toColumns,
-                      Cells& toCells) {
-  toColumns = fromColumns;
-  toCells = fromCells;
-}
-
 void Board::ResetGameState() {
   boardShown = true;
   plan.clear();
@@ -71,6 +60,25 @@ void Board::ResetGameState() {
   hintPending = false;
   extraPause = 0;
   updateCount.store(0);
+}
+
+BoardSnapshot Board::Snapshot() const {
+  BoardSnapshot snap;
+  {
+    std::lock_guard lock(captureLock);
+    snap.columns = columns;
+    snap.columnCount = columnCount;
+    snap.cells = cells;
+    snap.stockSlots = stockSlots;
+    snap.markers = markers;
+    snap.viewHeight = viewHeight;
+  }
+  snap.statusText = statusText.Text();
+  snap.boardShown = boardShown;
+  snap.areaLocated = areaLocated;
+  snap.autoPlay = autoPlay != 0;
+  snap.showHint = showHint;
+  return snap;
 }
 
 }  // namespace brovik

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "planner/choice.h"
 
@@ -19,7 +20,9 @@
 //   completed suit chosen); the sequence search still looks for a move that completes a suit,
 //   which returns at once;
 // - in suit mode a node succeeds only with a move of its own board that completes a suit, and
-//   the deeper levels can never change the result, so only the first level is enumerated.
+//   the deeper levels can never change the result, so only the first level is enumerated;
+// - a stop request (board.stopRequest) is asked at every node; once it is made the search
+//   ends without a result.
 // The steps returned are rebuilt by replaying the chosen sequence, with their board snapshots.
 
 namespace brovik {
@@ -45,6 +48,9 @@ struct ColumnMeasures {
   int longestRun = 0;
   std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
 };
+// A column splits into at most as many runs as it has cards, and no column holds more than a
+// game's cards (the board notation refuses more).
+static_assert(kCardsInGame <= std::numeric_limits<std::uint8_t>::max());
 
 // Rank and suit of a moved card: all the ranking needs of it.
 struct Face {
@@ -458,6 +464,8 @@ class FastSearch {
   }
 
   bool Node(int depth) {
+    // A stop request ends the search between nodes: it then finds nothing.
+    if (board_.stopRequest.Requested()) return false;
     const int level = depth - depth0_;
     std::vector<CandidateMove>& candidates = candidates_[static_cast<std::size_t>(level)];
     std::vector<Step>& best = best_[static_cast<std::size_t>(level)];
@@ -517,7 +525,10 @@ class FastSearch {
       const bool found = Node(depth + 1);
       path_.pop_back();
       Revert(move, undo);
-      if (!found) continue;
+      if (!found) {
+        if (board_.stopRequest.Requested()) return false;
+        continue;
+      }
       const std::vector<Step>& deeper = best_[static_cast<std::size_t>(level) + 1];
       if (store(deeper.back())) best = deeper;
       if (deeper.back().targetRunAfter == kFullSuitRun) break;

@@ -77,19 +77,26 @@ TEST(ServeProgram, RefusesAPortInUse) {
 }
 
 TEST(ServeProgram, RefusesOptionsThatDoNotGoTogether) {
-  const QStringList cases[] = {
-      {"--port", "8000"},              // a port without serving
-      {"--serve", "--port", "65536"},  // no such port
-      {"--serve", "--port", "-1"},
-      {"--serve", "--grab", "table.png"},  // serving has no window to grab
+  struct Refusal {
+    QStringList arguments;
+    const char* named;  // the refusal names this option
   };
-  for (const QStringList& arguments : cases) {
+  const Refusal cases[] = {
+      {{"--port", "8000"}, "--port"},              // a port without serving
+      {{"--serve", "--port", "65536"}, "--port"},  // no such port
+      {{"--serve", "--port", "-1"}, "--port"},
+      {{"--serve", "--grab", "table.png"}, "--grab"},  // serving has no window to grab
+  };
+  for (const Refusal& c : cases) {
     QProcess program;
     program.setProcessEnvironment(WithoutDisplay());
-    program.start(BROVIK_TABLE_PROGRAM, arguments);
-    ASSERT_TRUE(program.waitForFinished(kWaitMs)) << arguments.join(' ').toStdString();
-    EXPECT_EQ(program.exitCode(), 2) << arguments.join(' ').toStdString();
-    EXPECT_TRUE(program.readAllStandardError().contains("usage: brovik-table"));
+    program.start(BROVIK_TABLE_PROGRAM, c.arguments);
+    const std::string context = c.arguments.join(' ').toStdString();
+    ASSERT_TRUE(program.waitForFinished(kWaitMs)) << context;
+    EXPECT_EQ(program.exitCode(), 2) << context;
+    const QByteArray error = program.readAllStandardError();
+    EXPECT_TRUE(error.startsWith("brovik-table: ") && error.contains(c.named))
+        << context << ": " << error.toStdString();
   }
 }
 
