@@ -6,6 +6,14 @@ target_compile_options(brovik_options INTERFACE -Wall -Wextra -Wpedantic -Wshado
 if(BROVIK_WERROR)
   target_compile_options(brovik_options INTERFACE -Werror)
 endif()
+# Fuzzing instruments every library for libFuzzer's coverage and runs under the sanitizers.
+if(BROVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "BROVIK_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  set(BROVIK_SANITIZE ON)
+  target_compile_options(brovik_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(BROVIK_SANITIZE AND BROVIK_SANITIZE_THREAD)
   message(FATAL_ERROR "BROVIK_SANITIZE and BROVIK_SANITIZE_THREAD exclude each other: "
                       "the address and thread sanitizers cannot share a build")
