@@ -73,4 +73,23 @@ void Board::ResetGameState() {
   updateCount.store(0);
 }
 
+BoardSnapshot Board::Snapshot() const {
+  BoardSnapshot snap;
+  {
+    std::lock_guard lock(captureLock);
+    snap.columns = columns;
+    snap.columnCount = columnCount;
+    snap.cells = cells;
+    snap.stockSlots = stockSlots;
+    snap.markers = markers;
+    snap.viewHeight = viewHeight;
+  }
+  snap.statusText = statusText.Text();
+  snap.boardShown = boardShown;
+  snap.areaLocated = areaLocated;
+  snap.autoPlay = autoPlay != 0;
+  snap.showHint = showHint;
+  return snap;
+}
+
 }  // namespace brovik

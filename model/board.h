@@ -12,12 +12,12 @@
 #include "model/card.h"
 #include "model/card_set.h"
 #include "model/move.h"
+#include "model/status_text.h"
+#include "model/stop_request.h"
+#include "platform/geometry.h"
 #include "platform/windows.h"
 
 namespace brovik {
-
-// Text shown until a game has been found.
-inline constexpr const char* kStatusGameNotFound = "Game not found";
 
 // Number of empty sets among the first columnCount of columns.
 int EmptyColumnCount(const Columns& columns, int columnCount);
@@ -27,6 +27,30 @@ struct RankUpState {
   int lastPressedColumn = -1;
   int pressCount = 0;
   bool newDealArmed = false;
+};
+
+// The two hint markers of the board view, in view pixels; (-1, -1) when unset.
+inline constexpr Point kNoMarker{-1, -1};
+struct HintMarkers {
+  Point source = kNoMarker;
+  Point destination = kNoMarker;
+
+  friend bool operator==(const HintMarkers&, const HintMarkers&) = default;
+};
+
+// A consistent copy of what the board view paints (see Board::Snapshot).
+struct BoardSnapshot {
+  Columns columns;
+  std::int32_t columnCount = kTableauColumns;
+  Cells cells{};
+  StockSlots stockSlots{};
+  HintMarkers markers;
+  std::int32_t viewHeight = 0;
+  std::string statusText;
+  bool boardShown = false;
+  bool areaLocated = false;
+  bool autoPlay = false;
+  bool showHint = false;
 };
 
 class Board {
@@ -41,8 +65,8 @@ class Board {
   Cells cells{};
   StockSlots stockSlots{};
   std::int32_t cardsRead = 0;
-  bool boardShown = false;
-  bool areaLocated = false;
+  std::atomic<bool> boardShown{false};
+  std::atomic<bool> areaLocated{false};
 
   // Expected board and undo.
   Columns expectedBoard;
@@ -62,6 +86,10 @@ class Board {
   std::int32_t hintedSlot = -1;
   Columns hintBoard;
   Cells hintCells{};
+  // Where the board view draws the hint markers (written under captureLock), and the view's
+  // height in pixels, which places the markers of cells, slots and the Undo box.
+  HintMarkers markers;
+  std::int32_t viewHeight = 0;
 
   // Settings.
   std::int32_t useFreeCell = 0;
@@ -73,15 +101,18 @@ class Board {
   std::uint32_t turnPeriod = 500;
   double speedFactor = 1.0;
   std::int32_t mouseEnabled = 3;
+  // The planner's strength (setting nBrainLevel); level 1 is the planner as built.
+  std::int32_t brainLevel = 1;
 
-  // Control flags.
-  std::int32_t autoPlay = 0;
+  // Control flags. Those the user-interface thread reads while a worker runs turns are
+  // atomic; the status line locks itself.
+  std::atomic<std::int32_t> autoPlay{0};
   bool playFlag = false;
   bool showHint = false;
-  bool gameOver = false;
+  std::atomic<bool> gameOver{false};
   std::int32_t extraPause = 0;
   std::atomic<int> updateCount{0};
-  std::string statusText = kStatusGameNotFound;
+  StatusLine statusText;
   bool emptyTargets = false;
   bool uncoverOnly = false;
 
@@ -90,8 +121,11 @@ class Board {
   WindowId lastGameWindow;  // the game window last found; kept when gameWindow is cleared
   std::int32_t screenBits = 0;
   std::int32_t readFailures = 0;
-  // Held while one screen is captured and read.
-  std::mutex captureLock;
+  // Held while one screen is captured and read, and around every other change of the cards
+  // and markers that the board view paints (see Snapshot).
+  mutable std::mutex captureLock;
+  // Asked between search nodes, mouse steps and waits by the thread that runs turns.
+  StopRequest stopRequest;
 
   RankUpState rankUpState;
 
@@ -116,6 +150,12 @@ class Board {
 
   // Forgets the plan, the history, the undo point and the remembered hint.
   void ResetGameState();
+
+  // A consistent copy of the cards, markers and flags the board view paints, taken under
+  // captureLock. The thread that runs turns changes those only under the same lock. A caller
+  // on a virtual clock takes it inside Clock::RunBlocking: the lock may be held by a thread
+  // that waits in virtual time.
+  BoardSnapshot Snapshot() const;
 };
 
 }  // namespace brovik

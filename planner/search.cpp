@@ -19,7 +19,9 @@
 //   completed suit chosen); the sequence search still looks for a move that completes a suit,
 //   which returns at once;
 // - in suit mode a node succeeds only with a move of its own board that completes a suit, and
-//   the deeper levels can never change the result, so only the first level is enumerated.
+//   the deeper levels can never change the result, so only the first level is enumerated;
+// - a stop request (board.stopRequest) is asked at every node; once it is made the search
+//   ends without a result.
 // The steps returned are rebuilt by replaying the chosen sequence, with their board snapshots.
 
 namespace brovik {
@@ -458,6 +460,8 @@ class FastSearch {
   }
 
   bool Node(int depth) {
+    // A stop request ends the search between nodes: it then finds nothing.
+    if (board_.stopRequest.Requested()) return false;
     const int level = depth - depth0_;
     std::vector<CandidateMove>& candidates = candidates_[static_cast<std::size_t>(level)];
     std::vector<Step>& best = best_[static_cast<std::size_t>(level)];
@@ -517,7 +521,10 @@ class FastSearch {
       const bool found = Node(depth + 1);
       path_.pop_back();
       Revert(move, undo);
-      if (!found) continue;
+      if (!found) {
+        if (board_.stopRequest.Requested()) return false;
+        continue;
+      }
       const std::vector<Step>& deeper = best_[static_cast<std::size_t>(level) + 1];
       if (store(deeper.back())) best = deeper;
       if (deeper.back().targetRunAfter == kFullSuitRun) break;

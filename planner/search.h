@@ -11,6 +11,8 @@
 
 namespace brovik {
 
+// Both searches end at once, finding nothing, when board.stopRequest is made.
+
 // Most accepted sequences a search node keeps.
 inline constexpr int kMaxSolutions = 70;
 

@@ -1,6 +1,7 @@
-#include "recognition/status_text.h"
+#include "model/status_text.h"
 
 #include <array>
+#include <ostream>
 #include <utility>
 
 namespace brovik {
@@ -38,13 +39,28 @@ std::optional<std::string_view> StatusText(int id) {
   return std::nullopt;
 }
 
-void SetStatus(std::string& statusText, int id) {
-  if (const auto text = StatusText(id)) statusText = *text;
+std::string StatusLine::Text() const {
+  std::lock_guard lock(mutex_);
+  return text_;
 }
 
-void LowerStatus(std::string& statusText) {
-  for (char& c : statusText)
+void StatusLine::Set(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  text_ = text;
+}
+
+void StatusLine::Lower() {
+  std::lock_guard lock(mutex_);
+  for (char& c : text_)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::ostream& operator<<(std::ostream& out, const StatusLine& line) {
+  return out << line.Text();
+}
+
+void SetStatus(StatusLine& line, int id) {
+  if (const auto text = StatusText(id)) line.Set(*text);
 }
 
 }  // namespace brovik

@@ -1,0 +1,151 @@
+#include "input/mouse_input.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace brovik {
+
+namespace {
+
+// The pause between the two clicks of a double click.
+constexpr Tick kDoubleClickGapMs = 10;
+// A drag's pause at each waypoint, at the point beside the target, and on the target.
+constexpr Tick kWaypointPauseMs = 50;
+constexpr Tick kBesideTargetPauseMs = 50;
+constexpr Tick kOnTargetPauseMs = 100;
+// The hold on the target before the release, besides the jitter and the hold extra.
+constexpr Tick kTargetHoldMs = 8;
+
+// One step of a drag toward the target on one axis: up when the target lies strictly beyond,
+// otherwise down (a step of 0 when the two are equal).
+int Toward(int from, int to, int step, int times) {
+  return to > from ? from + step * times : from - step * times;
+}
+
+}  // namespace
+
+std::uint64_t JitterSource::Next() {
+  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+MouseInput::MouseInput(Platform& platform, StopRequest& stop)
+    : platform_(platform), stop_(stop), jitter_(platform.random.Seed(kJitterSeedPurpose)) {}
+
+void MouseInput::MoveMouseTo(int x, int y) {
+  const int w = platform_.screen.Width();
+  const int h = platform_.screen.Height();
+  platform_.input.MoveMouseAbsolute(AbsoluteFromPixel(x, w), AbsoluteFromPixel(y, h));
+}
+
+std::optional<Point> MouseInput::WindowToScreen(WindowId window, Point p) const {
+  const std::optional<Rect> outer = platform_.windows.WindowRect(window);
+  if (!outer) return std::nullopt;
+  return Point{p.x + outer->left, p.y + outer->top};
+}
+
+bool MouseInput::IsMouseButtonDown(bool secondary) const {
+  const bool right = secondary != platform_.input.ButtonsSwapped();
+  return platform_.input.IsButtonDown(right ? MouseButton::kRight : MouseButton::kLeft);
+}
+
+MouseButton MouseInput::PhysicalForClick(ButtonCode button) const {
+  if (button == ButtonCode::kMiddle) return MouseButton::kMiddle;
+  if (platform_.input.ButtonsSwapped())
+    button = button == ButtonCode::kPrimary ? ButtonCode::kSecondary : ButtonCode::kPrimary;
+  return button == ButtonCode::kPrimary ? MouseButton::kLeft : MouseButton::kRight;
+}
+
+MouseButton MouseInput::PhysicalForDrag(ButtonCode button) const {
+  const bool primary = button == ButtonCode::kPrimary;
+  // Swapping exchanges the two buttons; the middle button drags as the secondary one.
+  const bool left = primary != platform_.input.ButtonsSwapped();
+  return left ? MouseButton::kLeft : MouseButton::kRight;
+}
+
+bool MouseInput::Press(MouseButton button, Tick holdExtra) {
+  platform_.input.MouseButtonDown(button);
+  const bool held = Pause(NextJitter() + holdExtra);
+  platform_.input.MouseButtonUp(button);
+  return held;
+}
+
+bool MouseInput::ClickAt(WindowId window, Point p, ButtonCode button, bool restore,
+                         bool doubleClick, const ClickTiming& timing) {
+  const MouseButton physical = PhysicalForClick(button);
+  if (!platform_.windows.IsWindow(window)) return false;
+  const Point saved = restore ? platform_.input.CursorPosition() : Point{};
+  const std::optional<Point> target = WindowToScreen(window, p);
+  if (!target) return false;
+  MoveTo(*target);
+  bool done = Pause(timing.pressDelay) && Press(physical, timing.holdExtra);
+  if (done && doubleClick) done = Pause(kDoubleClickGapMs) && Press(physical, timing.holdExtra);
+  if (done) done = Pause(timing.restoreDelay);
+  Restore(restore, saved);
+  return done;
+}
+
+bool MouseInput::ClickInRect(WindowId window, const Rect& rect, ButtonCode button, bool restore,
+                             const ClickTiming& timing) {
+  const int x = rect.left + jitter_.Below(std::max(1, rect.Width()));
+  const int y = rect.top + jitter_.Below(std::max(1, rect.Height()));
+  return ClickAt(window, {x, y}, button, restore, false, timing);
+}
+
+bool MouseInput::DragTo(WindowId window, Point from, Point to, ButtonCode button, bool restore,
+                        const DragTiming& timing) {
+  const MouseButton physical = PhysicalForDrag(button);
+  if (!platform_.windows.IsWindow(window)) return false;
+  const Point saved = restore ? platform_.input.CursorPosition() : Point{};
+  const std::optional<Point> a = WindowToScreen(window, from);
+  const std::optional<Point> b = WindowToScreen(window, to);
+  if (!a || !b) return false;
+
+  MoveTo(*a);
+  if (!Pause(timing.pressDelay)) {
+    Restore(restore, saved);
+    return false;
+  }
+  platform_.input.MouseButtonDown(physical);
+  const int parts = timing.secondWaypoint ? 3 : 2;
+  const int sx = std::abs(b->x - a->x) / parts;
+  const int sy = std::abs(b->y - a->y) / parts;
+  auto waypoint = [&](int k) {
+    return Point{Toward(a->x, b->x, sx, k), Toward(a->y, b->y, sy, k)};
+  };
+  // Each stage moves, then pauses; a stop in any pause releases the button at once.
+  bool held = Pause(timing.afterPressDelay);
+  for (int k = 1; held && k < parts; ++k) {
+    MoveTo(waypoint(k));
+    held = Pause(kWaypointPauseMs);
+  }
+  if (held) {
+    MoveTo({b->x + 1, b->y - 1});
+    held = Pause(kBesideTargetPauseMs);
+  }
+  if (held) {
+    MoveTo(*b);
+    held = Pause(kOnTargetPauseMs) && Pause(kTargetHoldMs + NextJitter() + timing.holdExtra);
+  }
+  platform_.input.MouseButtonUp(physical);
+  if (held) held = Pause(timing.restoreDelay);
+  Restore(restore, saved);
+  return held;
+}
+
+bool MouseInput::WaitPumping(Tick ms) {
+  if (ms <= 0) return !StopRequested();
+  // Without a pump there is nothing to do between the sleeps: one wait of the whole time.
+  if (!pump_) return Pause(ms);
+  Clock& clock = platform_.clock;
+  const Tick start = clock.TickCount();
+  while (clock.TickCount() - start < ms) {
+    pump_();
+    if (!Pause(1)) return false;
+  }
+  return true;
+}
+
+}  // namespace brovik

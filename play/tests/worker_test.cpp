@@ -1,0 +1,172 @@
+// The play worker: the timing of its cycles in virtual time, and stopping it while it waits
+// and while it drags a card.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "input/tests/table_desk.h"
+#include "platform/real_clock.h"
+#include "play/engine.h"
+#include "play/play_worker.h"
+
+namespace brovik {
+namespace {
+
+using testing::TableDesk;
+
+// A window that is not the game: each look at it captures it once.
+class CountingClient : public sim::WindowClient {
+ public:
+  void Paint(Image&) override { ++paints; }
+  int paints = 0;
+};
+
+struct NoGameDesk {
+  sim::SimDesktop desk{TableDesk::DeskOptions()};
+  std::shared_ptr<CountingClient> client = std::make_shared<CountingClient>();
+  Engine engine{desk.GetPlatform(), testing::BuiltInImages(), EmbeddedGlyphTable()};
+
+  NoGameDesk() {
+    sim::WindowSpec spec;
+    spec.className = "Editor";
+    spec.title = "Notes";
+    spec.rect = Rect{100, 100, 1100, 900};
+    desk.SetForegroundWindow(desk.CreateWindow(spec, client));
+    engine.GetBoard().autoPlay = 1;
+  }
+};
+
+TEST(WorkerCycle, AQuickTurnWaitsOutThePeriodAndALongPeriodReadsTwice) {
+  for (const std::uint32_t period : {500u, 1000u, 2500u}) {
+    NoGameDesk d;
+    Board& board = d.engine.GetBoard();
+    board.turnPeriod = period;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+      const Tick start = d.desk.Now();
+      const int paints = d.client->paints;
+      ASSERT_TRUE(d.engine.Worker().RunCycle());
+      EXPECT_EQ(d.desk.Now() - start, period);
+      EXPECT_EQ(d.client->paints - paints, period >= 1000 ? 2 : 1) << period;
+      EXPECT_EQ(board.updateCount, cycle);
+      EXPECT_TRUE(board.playFlag);
+    }
+  }
+}
+
+constexpr char kOneMovePosition[] = R"(
+screen playing
+preset classic
+column 0: Qs
+column 1: Jh
+column 2: -4d 9h
+column 3: -3c -Qd Kc
+column 4: -2c Kd
+column 5: -2c -5h Kh
+column 6: -Tc Kc
+column 7: -4d Kh
+column 8: -Jc Kd
+column 9: -5d 2c
+)";
+
+TEST(WorkerCycle, ATurnLongerThanThePeriodStartsTheNextCycleAtOnce) {
+  TableDesk desk(kOneMovePosition);
+  Engine engine(desk.GetPlatform(), testing::BuiltInImages(), EmbeddedGlyphTable());
+  Board& board = engine.GetBoard();
+  board.autoPlay = 1;
+  board.turnPeriod = 500;
+  for (int k = 0; k < 7 && !engine.Reader().Screen().AreaFound(); ++k) {
+    engine.Reader().FindGameWindow(board);
+    engine.Reader().CheckGameArea(board);
+  }
+  const Tick start = desk.desk.Now();
+  ASSERT_TRUE(engine.Worker().RunCycle());
+  ASSERT_GT(engine.Executor().Counts().moves, 0);
+  // One executed move: the drag, the two clicks and the 750 ms wait, and no wait after it.
+  EXPECT_GE(desk.desk.Now() - start, 608 + 158 + 108 + 750);
+  EXPECT_LE(desk.desk.Now() - start, 615 + 165 + 115 + 750);
+}
+
+TEST(WorkerCycle, AStopRequestEndsTheCycleBeforeItsTurn) {
+  NoGameDesk d;
+  d.engine.GetBoard().stopRequest.Request();
+  const Tick start = d.desk.Now();
+  EXPECT_FALSE(d.engine.Worker().RunCycle());
+  EXPECT_EQ(d.desk.Now(), start);
+  EXPECT_EQ(d.client->paints, 0);
+}
+
+// The worker on its own thread, in real time, over the simulated desktop's windows, screen and
+// mouse.
+struct RealTimeDesk {
+  explicit RealTimeDesk(const std::string& position)
+      : desk(position),
+        platform{desk.GetPlatform().windows, desk.GetPlatform().screen, desk.GetPlatform().input,
+                 clock, desk.GetPlatform().random},
+        engine(platform, testing::BuiltInImages(), EmbeddedGlyphTable()) {
+    engine.GetBoard().autoPlay = 1;
+  }
+
+  TableDesk desk;
+  RealClock clock;
+  Platform platform;
+  Engine engine;
+};
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// StopWorker's promise: the worker has ended within three seconds of the request.
+constexpr auto kStopLimit = milliseconds(3000);
+// How long a test waits for the worker to reach the moment it stops it in.
+constexpr auto kReachLimit = milliseconds(10000);
+
+TEST(WorkerThread, StopDuringTheWaitBetweenCyclesEndsItAtOnceAndResetsThePlay) {
+  RealTimeDesk d("screen splash\n");
+  Board& board = d.engine.GetBoard();
+  board.turnPeriod = 60000;
+  board.gameOver = true;
+  d.engine.Worker().StartWorker();
+  EXPECT_FALSE(board.gameOver);
+  d.engine.Worker().StartWorker();  // already running: nothing happens
+  EXPECT_TRUE(d.engine.Worker().Running());
+  const auto reached = steady_clock::now() + kReachLimit;
+  while (board.updateCount == 0 && steady_clock::now() < reached)
+    std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_GT(board.updateCount, 0) << "the first cycle did not end";
+  board.plan.push_back(MoveData{});  // the worker waits: nothing else touches the plan now
+  board.undoCount = 2;
+  const auto asked = steady_clock::now();
+  d.engine.Worker().StopWorker();
+  EXPECT_LT(steady_clock::now() - asked, kStopLimit);
+  EXPECT_FALSE(d.engine.Worker().Running());
+  EXPECT_TRUE(board.plan.empty());
+  EXPECT_EQ(board.undoCount, -1);
+  EXPECT_EQ(board.updateCount, 0);
+  EXPECT_FALSE(board.stopRequest.Requested());  // a later hint turn is not stopped
+}
+
+TEST(WorkerThread, StopDuringADragReleasesTheButtonAndEndsTheWorker) {
+  RealTimeDesk d(kOneMovePosition);
+  Board& board = d.engine.GetBoard();
+  board.turnPeriod = 500;
+  d.engine.Worker().StartWorker();
+  const Input& input = d.desk.GetPlatform().input;
+  const auto reached = steady_clock::now() + kReachLimit;
+  while (!input.IsButtonDown(MouseButton::kLeft) && steady_clock::now() < reached)
+    std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_TRUE(input.IsButtonDown(MouseButton::kLeft)) << "no drag began";
+  const auto asked = steady_clock::now();
+  d.engine.Worker().StopWorker();
+  EXPECT_LT(steady_clock::now() - asked, kStopLimit);
+  EXPECT_FALSE(input.IsButtonDown(MouseButton::kLeft));
+  EXPECT_FALSE(d.engine.Worker().Running());
+  EXPECT_TRUE(board.history.empty());
+  // The board view's copy can still be taken: no lock was left held.
+  EXPECT_EQ(d.engine.Snapshot().columns[0].GetCount(), board.columns[0].GetCount());
+}
+
+}  // namespace
+}  // namespace brovik

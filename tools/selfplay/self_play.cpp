@@ -1,0 +1,269 @@
+#include "tools/selfplay/self_play.h"
+
+#include <time.h>
+
+#include <memory>
+
+#include "model/notation.h"
+#include "platform/random.h"
+#include "platform/sim/sim_desktop.h"
+#include "play/engine.h"
+#include "table/sim_table_window.h"
+#include "table/table_renderer.h"
+#include "table/table_state_text.h"
+
+namespace brovik::selfplay {
+
+namespace {
+
+// Where the table's window lies on the desktop.
+constexpr brovik::Point kTableTopLeft{460, 16};
+// How often the thread that hosts a game looks at the table while the worker plays.
+constexpr Tick kPollMs = 100;
+// The purpose under which a game's seed is derived from the run's seed.
+constexpr const char* kGameSeedPurpose = "self-play game";
+// The practice table's window client, drawing each distinct frame once: captures between two
+// changes of what the table shows (most of them: a turn looks at the table two to four times)
+// copy the frame kept from the first. A frame is a function of the table's state, which its
+// text form and the dragged run describe completely.
+class FrameKeepingTableClient final : public table::TableWindowClient {
+ public:
+  using TableWindowClient::TableWindowClient;
+
+  void Paint(Image& canvas) override {
+    const table::TableState state = State();
+    std::string key = table::FormatTableState(state);
+    if (state.drag)
+      key += " drag " + std::to_string(state.drag->pile) + " " + std::to_string(state.drag->index) +
+             " " + std::to_string(state.drag->grabOffset.x) + " " +
+             std::to_string(state.drag->grabOffset.y);
+    if (key != frameKey_ || frame_.Width() == 0) {
+      frame_ = table::RenderTable(state);
+      frameKey_ = std::move(key);
+    }
+    canvas.Blit(frame_, 0, 0);
+  }
+
+ private:
+  std::string frameKey_;
+  Image frame_;
+};
+
+// The table as a top-level window of the desktop, in the foreground, with its clock running
+// (as table::HostTable does, with the frame-keeping client).
+table::HostedTable HostTable(sim::SimDesktop& desktop, const table::TableOptions& options) {
+  auto client = std::make_shared<FrameKeepingTableClient>(options);
+  sim::WindowSpec spec;
+  spec.className = table::kTableWindowClass;
+  spec.title = "Brovik practice table";
+  spec.rect =
+      brovik::Rect{kTableTopLeft.x, kTableTopLeft.y, kTableTopLeft.x + table::layout::kWindowWidth,
+                   kTableTopLeft.y + table::layout::kWindowHeight};
+  spec.colour = table::palette::kPage;
+  const WindowId window = desktop.CreateWindow(spec, client);
+  desktop.SetForegroundWindow(window);
+  std::weak_ptr<table::TableWindowClient> weak = client;
+  desktop.SetTimer(
+      window, table::kSimTableTickMs,
+      [weak] {
+        if (auto c = weak.lock()) c->Advance(table::kSimTableTickMs);
+      },
+      table::kSimTableTickMs);
+  return table::HostedTable{window, client};
+}
+
+// Cards of the two decks, without the bonus cards.
+constexpr int kDeckCards = table::kDeckCardCount;
+
+// Collects the turns of one game. Runs on the thread of the turns; read after it has ended.
+class GameObserver final : public TurnObserver {
+ public:
+  GameObserver(Clock& clock, Tick start, bool log) : clock_(clock), start_(start), log_(log) {}
+
+  void BoardRead(const Board& board) override {
+    if (log_) board_ = FormatBoard(LayoutOf(board));
+  }
+  void PlannerStarts(const Board& board) override {
+    if (log_ && !planned_) board_ = FormatBoard(LayoutOf(board));
+    planned_ = true;
+    plannerStart_ = ThreadCpuSeconds();
+  }
+  void PlannerEnds() override { plannerSeconds_ += ThreadCpuSeconds() - plannerStart_; }
+  void TurnEnds(const Board& /*board*/, const TurnRecord& record) override {
+    ++turns;
+    const double ms = plannerSeconds_ * 1000.0;
+    if (planned_) plannerMs.push_back(ms);
+    if (log_)
+      decisions.push_back(DecisionLine{turns, clock_.TickCount() - start_, std::move(board_),
+                                       record, planned_ ? ms : 0.0});
+    board_.clear();
+    planned_ = false;
+    plannerSeconds_ = 0;
+    threadCpuSeconds = ThreadCpuSeconds();
+  }
+
+  int turns = 0;
+  std::vector<double> plannerMs;
+  std::vector<DecisionLine> decisions;
+  double threadCpuSeconds = 0;  // of the thread of the turns, at the end of its last turn
+
+ private:
+  Clock& clock_;
+  Tick start_;
+  bool log_;
+  std::string board_;
+  bool planned_ = false;
+  double plannerStart_ = 0;
+  double plannerSeconds_ = 0;
+};
+
+int CardsOnTable(const table::GameState& game) {
+  int n = table::kRunLength * game.completedSuits;
+  for (const auto& column : game.columns)
+    for (const table::TableCard& card : column) n += card.bonus ? 0 : 1;
+  for (const auto& cell : game.cells) n += cell && !cell->bonus ? 1 : 0;
+  for (const table::StockSlot& slot : game.slots)
+    for (const table::TableCard& card : slot.cards) n += card.bonus ? 0 : 1;
+  return n;
+}
+
+// What the hosting thread learns from looking at the table.
+struct TableWatch {
+  int startPlayed = 0;
+  int startWon = 0;
+  int suits = 0;
+  bool ended = false;  // the game's score screen has come
+  bool won = false;
+  bool done = false;  // ... and the assistant has gone on to the next deal
+  bool conserved = true;
+
+  void Look(const table::TableState& state) {
+    if (state.gamesPlayed == startPlayed) {
+      suits = state.game.completedSuits;
+      if (CardsOnTable(state.game) != kDeckCards) conserved = false;
+      return;
+    }
+    if (!ended) {
+      ended = true;
+      won = state.lastGameWon;
+      if (won) suits = table::kSuitsToWin;
+    }
+    done = state.screen == table::Screen::kPlaying;
+  }
+};
+
+}  // namespace
+
+const char* GameEndName(GameEnd end) {
+  switch (end) {
+    case GameEnd::kWon:
+      return "won";
+    case GameEnd::kLostOnScore:
+      return "lost on the score screen";
+    case GameEnd::kNewGameWhenStuck:
+      return "new game when stuck";
+    case GameEnd::kSafetyLimit:
+      return "safety limit";
+  }
+  return "?";
+}
+
+std::uint64_t GameSeed(std::uint64_t runSeed, int game) {
+  return DeriveSeed(runSeed ^ MixBits(static_cast<std::uint64_t>(game)), kGameSeedPurpose);
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+GameResult PlayGame(const GameConfig& config, const ReferenceImages& images,
+                    std::span<const std::int32_t> glyphTable) {
+  const double cpuStart = ThreadCpuSeconds();
+  GameResult result;
+  result.game = config.game;
+  result.seed = GameSeed(config.runSeed, config.game);
+
+  sim::SimOptions options;
+  options.width = kDesktopWidth;
+  options.height = kDesktopHeight;
+  options.bitsPerPixel = config.desktopBits;
+  options.seed = result.seed;
+  auto desktop = std::make_unique<sim::SimDesktop>(options);
+  Clock& clock = desktop->GetPlatform().clock;
+
+  table::TableOptions tableOptions;
+  tableOptions.seed = result.seed;
+  tableOptions.preset = config.preset;
+  tableOptions.suits = config.suits;
+  tableOptions.popups = config.popups;
+  tableOptions.splash = true;
+  const table::HostedTable hosted = HostTable(*desktop, tableOptions);
+  // Game k is the (k mod 3)-th game of its session, so every third game goes on through the
+  // level-up screen as the table shows it after every third game.
+  hosted.client->With([&](table::Table& t) {
+    table::TableState state = t.State();
+    state.gamesPlayed = config.game % table::kGamesPerLevel;
+    t = table::Table(state);
+  });
+  TableWatch watch;
+  watch.startPlayed = hosted.client->State().gamesPlayed;
+  watch.startWon = hosted.client->State().gamesWon;
+
+  const Tick start = clock.TickCount();
+  auto engine = std::make_unique<Engine>(desktop->GetPlatform(), images, glyphTable);
+  GameObserver observer(clock, start, config.logDecisions);
+  Board& board = engine->GetBoard();
+  board.autoPlay = 1;
+  board.turnPeriod = config.turnPeriodMs;
+  board.useFreeCell = 1;
+  board.useFreeColumn = 1;
+  board.newGameIfStuck = 1;
+  board.alwaysPlayAgain = 1;
+  engine->Turns().SetObserver(&observer);
+
+  auto timeUp = [&] { return clock.TickCount() - start >= config.safetyLimitMs; };
+  if (config.workerThread) {
+    const ClockThread registration = clock.RegisterThread();
+    engine->Worker().StartWorker();
+    while (!watch.done && !timeUp()) {
+      clock.Sleep(kPollMs);
+      watch.Look(hosted.client->State());
+    }
+    engine->Worker().StopWorker();
+  } else {
+    board.ResetGameState();
+    while (!watch.done && !timeUp()) {
+      engine->Worker().RunCycle();
+      watch.Look(hosted.client->State());
+    }
+  }
+
+  const table::TableState last = hosted.client->State();
+  const ExecutionCounts& counts = engine->Executor().Counts();
+  result.virtualMs = clock.TickCount() - start;
+  result.suitsCompleted = watch.suits;
+  result.moves = counts.moves;
+  result.presses = counts.presses;
+  result.deals = counts.deals;
+  result.turns = observer.turns;
+  result.assistantPlayed = engine->GamesPlayed();
+  result.assistantWon = engine->GamesWon();
+  result.tablePlayed = last.gamesPlayed - watch.startPlayed;
+  result.tableWon = last.gamesWon - watch.startWon;
+  result.cardsConserved = watch.conserved;
+  result.end = !watch.ended                ? GameEnd::kSafetyLimit
+               : watch.won                 ? GameEnd::kWon
+               : counts.newGamePresses > 0 ? GameEnd::kNewGameWhenStuck
+                                           : GameEnd::kLostOnScore;
+  result.plannerMs = std::move(observer.plannerMs);
+  result.decisions = std::move(observer.decisions);
+  engine.reset();
+  desktop.reset();
+  result.cpuSeconds =
+      ThreadCpuSeconds() - cpuStart + (config.workerThread ? observer.threadCpuSeconds : 0.0);
+  return result;
+}
+
+}  // namespace brovik::selfplay

@@ -1,0 +1,98 @@
+#pragma once
+// One game of the assistant against the practice table, headless: the table as a window of a
+// simulated desktop, the real engine on that desktop (window search, screen reading, turns,
+// mouse input, the worker's timing), all in virtual time. A game follows from its seed alone,
+// so any game of a run can be replayed by itself.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "play/turn_controller.h"
+#include "recognition/reference_images.h"
+#include "table/table_game.h"
+
+namespace brovik::selfplay {
+
+// How a game ended.
+enum class GameEnd : std::uint8_t {
+  kWon,               // the table's score screen showed a win
+  kLostOnScore,       // a lost game's score screen the assistant did not ask for
+  kNewGameWhenStuck,  // the assistant found no move and asked for a new game
+  kSafetyLimit,       // the game did not end within the safety limit: a fault
+};
+inline constexpr int kGameEndKinds = 4;
+const char* GameEndName(GameEnd end);
+
+// Every game ends well within this much virtual time; one that does not is stopped and counted
+// as a fault. A game of a few hundred moves at about two seconds each takes 10 to 20 minutes.
+inline constexpr Tick kSafetyLimitMs = Tick{3} * 60 * 60 * 1000;  // three hours
+
+// The simulated desktop the games run on.
+inline constexpr int kDesktopWidth = 1920;
+inline constexpr int kDesktopHeight = 1080;
+inline constexpr int kDesktopBits = 24;
+
+// The assistant's defaults: the settings a fresh installation plays with.
+inline constexpr std::uint32_t kDefaultTurnPeriodMs = 1000;
+
+struct GameConfig {
+  std::uint64_t runSeed = 1;
+  int game = 0;  // k: the game's seed is derived from the run seed and k
+  table::Preset preset = table::Preset::kRainy;
+  int suits = 4;
+  std::uint32_t turnPeriodMs = kDefaultTurnPeriodMs;
+  bool popups = true;
+  int desktopBits = kDesktopBits;
+  Tick safetyLimitMs = kSafetyLimitMs;
+  // Run the turns on the engine's worker thread (true), or the same worker cycles on the
+  // calling thread.
+  bool workerThread = false;
+  // Keep every decision with its board (for --moves).
+  bool logDecisions = false;
+};
+
+// One turn's decision, with the board it was made on.
+struct DecisionLine {
+  int turn = 0;
+  Tick time = 0;  // virtual milliseconds since the game began
+  std::string board;
+  TurnRecord record;
+  double plannerMs = 0;  // CPU time of the planner in this turn
+};
+
+struct GameResult {
+  int game = 0;
+  std::uint64_t seed = 0;
+  GameEnd end = GameEnd::kSafetyLimit;
+  int suitsCompleted = 0;
+  int moves = 0;    // card moves the assistant dragged
+  int presses = 0;  // presses on closed cards, cells and placeholders
+  int deals = 0;
+  int turns = 0;
+  Tick virtualMs = 0;
+  double cpuSeconds = 0;
+  // Games counted by the assistant at the score screen, and by the table itself, in this game.
+  int assistantPlayed = 0;
+  int assistantWon = 0;
+  int tablePlayed = 0;
+  int tableWon = 0;
+  // Every card of the two decks was somewhere on the table at every look.
+  bool cardsConserved = true;
+  // Planner CPU time of each turn that planned, in milliseconds.
+  std::vector<double> plannerMs;
+  std::vector<DecisionLine> decisions;
+};
+
+// The seed of game k of a run.
+std::uint64_t GameSeed(std::uint64_t runSeed, int game);
+
+// Plays one game. `images` and `glyphTable` are the engine's references (shared, read-only).
+GameResult PlayGame(const GameConfig& config, const ReferenceImages& images,
+                    std::span<const std::int32_t> glyphTable);
+
+// CPU time of the calling thread, in seconds.
+double ThreadCpuSeconds();
+
+}  // namespace brovik::selfplay

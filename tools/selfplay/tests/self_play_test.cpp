@@ -1,0 +1,125 @@
+// Whole games of the assistant against the practice table, and the run's summary.
+
+#include "tools/selfplay/self_play.h"
+
+#include <gtest/gtest.h>
+
+#include "resources/embedded_resources.h"
+#include "tools/selfplay/run_summary.h"
+
+namespace brovik::selfplay {
+namespace {
+
+// The sanitizer build (unoptimised, many times slower) plays one game once; the normal build
+// plays both presets twice.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+const ReferenceImages& Images() {
+  static const ReferenceImages images = ReferenceImages::BuiltIn();
+  return images;
+}
+
+// Short games of each preset (the assistant gets stuck early in them).
+struct SeededGame {
+  table::Preset preset;
+  int game;
+};
+constexpr SeededGame kClassicGame{table::Preset::kClassic, 4};
+constexpr SeededGame kRainyGame{table::Preset::kRainy, 5};
+
+GameConfig Config(const SeededGame& g) {
+  GameConfig config;
+  config.runSeed = 1;
+  config.game = g.game;
+  config.preset = g.preset;
+  config.suits = 4;
+  config.logDecisions = true;
+  return config;
+}
+
+void ExpectSoundGame(const GameResult& r) {
+  EXPECT_NE(r.end, GameEnd::kSafetyLimit);
+  EXPECT_TRUE(r.cardsConserved);
+  EXPECT_EQ(r.assistantPlayed, 1);
+  EXPECT_EQ(r.assistantPlayed, r.tablePlayed);
+  EXPECT_EQ(r.assistantWon, r.tableWon);
+  EXPECT_EQ(r.end == GameEnd::kWon, r.tableWon == 1);
+  EXPECT_GT(r.moves, 0);
+  EXPECT_EQ(r.turns, static_cast<int>(r.decisions.size()));
+}
+
+TEST(SelfPlay, SeededGamesEndSoundlyAndReplayDecisionForDecision) {
+  for (const SeededGame& g : {kClassicGame, kRainyGame}) {
+    const GameConfig config = Config(g);
+    const GameResult first = PlayGame(config, Images(), EmbeddedGlyphTable());
+    ExpectSoundGame(first);
+    if (kSanitizerBuild) return;
+    const GameResult second = PlayGame(config, Images(), EmbeddedGlyphTable());
+    ASSERT_EQ(first.decisions.size(), second.decisions.size());
+    for (std::size_t k = 0; k < first.decisions.size(); ++k) {
+      const DecisionLine& a = first.decisions[k];
+      const DecisionLine& b = second.decisions[k];
+      ASSERT_EQ(a.time, b.time) << "turn " << a.turn;
+      ASSERT_EQ(a.board, b.board) << "turn " << a.turn;
+      ASSERT_EQ(a.record.decision, b.record.decision) << "turn " << a.turn;
+      ASSERT_EQ(a.record.fromPile, b.record.fromPile) << "turn " << a.turn;
+      ASSERT_EQ(a.record.fromIndex, b.record.fromIndex) << "turn " << a.turn;
+      ASSERT_EQ(a.record.toPile, b.record.toPile) << "turn " << a.turn;
+    }
+    EXPECT_EQ(first.virtualMs, second.virtualMs);
+    EXPECT_EQ(first.end, second.end);
+  }
+}
+
+TEST(RunSummary, WinRateCarriesItsWilsonInterval) {
+  const Proportion none = WinRate(0, 10);
+  EXPECT_DOUBLE_EQ(none.value, 0);
+  EXPECT_DOUBLE_EQ(none.low, 0);
+  EXPECT_NEAR(none.high, 0.2775, 1e-4);
+  const Proportion half = WinRate(50, 100);
+  EXPECT_NEAR(half.low, 0.4038, 1e-4);
+  EXPECT_NEAR(half.high, 0.5962, 1e-4);
+  const Proportion all = WinRate(1000, 1000);
+  EXPECT_NEAR(all.low, 0.99617, 1e-5);
+  EXPECT_DOUBLE_EQ(all.high, 1);
+}
+
+TEST(RunSummary, CountsEndingsAndEveryFault) {
+  std::vector<GameResult> games(4);
+  for (GameResult& g : games) {
+    g.assistantPlayed = g.tablePlayed = 1;
+    g.end = GameEnd::kNewGameWhenStuck;
+    g.suitsCompleted = 2;
+    g.moves = 100;
+  }
+  games[0].end = GameEnd::kWon;
+  games[0].assistantWon = games[0].tableWon = 1;
+  games[0].suitsCompleted = 8;
+  RunSummary s = Summarise(games);
+  EXPECT_EQ(s.games, 4);
+  EXPECT_EQ(s.won, 1);
+  EXPECT_DOUBLE_EQ(s.suitsPerGame, 3.5);
+  EXPECT_DOUBLE_EQ(s.movesPerGame, 100);
+  EXPECT_EQ(s.endings[static_cast<int>(GameEnd::kNewGameWhenStuck)], 3);
+  EXPECT_EQ(s.Faults(), 0);
+
+  games[1].end = GameEnd::kSafetyLimit;
+  games[2].cardsConserved = false;
+  games[3].tableWon = 1;  // the table saw a win the assistant did not count
+  s = Summarise(games);
+  EXPECT_EQ(s.Faults(), 3);
+  EXPECT_NE(FormatSummary(s).find("DIFFER"), std::string::npos);
+}
+
+TEST(RunSummary, GameSeedsDependOnTheRunSeedAndTheGame) {
+  EXPECT_EQ(GameSeed(7, 3), GameSeed(7, 3));
+  EXPECT_NE(GameSeed(7, 3), GameSeed(7, 4));
+  EXPECT_NE(GameSeed(7, 3), GameSeed(8, 3));
+}
+
+}  // namespace
+}  // namespace brovik::selfplay
