@@ -1,0 +1,14 @@
+// The desktop tests run on Qt's offscreen platform. The application object lives exactly as long
+// as the tests: Qt must not be torn down by static destructors.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
