@@ -106,6 +106,11 @@ class Windows {
   // z-order. False (nothing changes) for unknown windows, the desktop window and negative
   // sizes.
   virtual bool ResizeWindow(WindowId w, int width, int height) = 0;
+
+  // Moves the window so that the top-left corner of its outer rectangle lies at `topLeft`
+  // (screen pixels), keeping its size and its place in the z-order. False (nothing changes)
+  // for unknown windows and the desktop window.
+  virtual bool MoveWindow(WindowId w, Point topLeft) = 0;
 };
 
 }  // namespace brovik

@@ -548,6 +548,13 @@ struct SimDesktop::State {
       const Rect r = win->rect;
       return s_.SetRect(w, Rect{r.left, r.top, r.left + width, r.top + height});
     }
+    bool MoveWindow(WindowId w, Point topLeft) override {
+      std::lock_guard lock(s_.mutex);
+      const SimWindow* win = s_.Find(w);
+      if (!win) return false;
+      const Rect r = win->rect;
+      return s_.SetRect(w, r.Offset(topLeft.x - r.left, topLeft.y - r.top));
+    }
 
    private:
     State& s_;

@@ -24,7 +24,10 @@ constexpr Rgb kBlack{0, 0, 0};
 
 class Conformance : public ::testing::TestWithParam<HarnessFactory> {
  protected:
-  void SetUp() override { harness_ = GetParam().make(); }
+  void SetUp() override {
+    harness_ = GetParam().make();
+    ASSERT_NE(harness_, nullptr) << "the desktop did not start";
+  }
 
   Platform& P() { return harness_->GetPlatform(); }
   Windows& Win() { return P().windows; }
@@ -168,6 +171,24 @@ TEST_P(Conformance, ResizeKeepsPositionAndStacking) {
   EXPECT_EQ(Win().WindowRect(a), (Rect{40, 50, 340, 170}));
 }
 
+TEST_P(Conformance, MoveKeepsSizeAndStacking) {
+  const WindowId a = Make({40, 50, 240, 250}, kRed);
+  const WindowId b = Make({60, 70, 260, 270}, kGreen);
+  const WindowId child = Make({50, 60, 90, 100}, kBlue, a);
+  ASSERT_TRUE(Win().MoveWindow(a, {300, 20}));
+  EXPECT_EQ(Win().WindowRect(a), (Rect{300, 20, 500, 220}));
+  EXPECT_EQ(Win().WindowRect(child), (Rect{310, 30, 350, 70})) << "children move along";
+  EXPECT_EQ(OurTopLevelOrder(), (std::vector{b, a}));
+  EXPECT_EQ(PixelAt({305, 25}), kRed);
+  EXPECT_EQ(PixelAt({315, 35}), kBlue);
+  EXPECT_EQ(PixelAt({45, 55}), harness_->DesktopColour());
+
+  ASSERT_TRUE(Win().MoveWindow(child, {400, 100}));
+  EXPECT_EQ(Win().WindowRect(child), (Rect{400, 100, 440, 140}));
+  EXPECT_EQ(Win().Parent(child), a);
+  EXPECT_FALSE(Win().MoveWindow(Win().DesktopWindow(), {10, 10}));
+}
+
 TEST_P(Conformance, UnknownHandlesGetDefinedAnswers) {
   const WindowId gone = Make({0, 0, 100, 100}, kRed);
   harness_->DestroyTestWindow(gone);
@@ -187,6 +208,7 @@ TEST_P(Conformance, UnknownHandlesGetDefinedAnswers) {
     EXPECT_EQ(Win().Parent(w), kNoWindow);
     EXPECT_TRUE(Win().Descendants(w).empty());
     EXPECT_FALSE(Win().ResizeWindow(w, 10, 10));
+    EXPECT_FALSE(Win().MoveWindow(w, {10, 10}));
   }
   const WindowId desktop = Win().DesktopWindow();
   EXPECT_TRUE(Win().IsWindow(desktop));
@@ -255,11 +277,22 @@ TEST_P(Conformance, CaptureQuantisesToTheDisplayDepth) {
   };
   // 16 bits: 5-6-5, each channel widened back by repeating its high bits.
   const Case cases[] = {{32, colour}, {24, colour}, {16, Rgb{0x10, 0x34, 0x52}}, {32, colour}};
+  // A desktop may lack a depth (X servers of depth 24 keep pixels in 32 bits, so none has 24
+  // bits per pixel): the other depths are still checked.
+  std::vector<int> unavailable;
   for (const Case& c : cases) {
-    if (!harness_->SetBitsPerPixel(c.bitsPerPixel))
-      GTEST_SKIP() << "this desktop cannot switch to " << c.bitsPerPixel << " bits";
+    if (!harness_->SetBitsPerPixel(c.bitsPerPixel)) {
+      unavailable.push_back(c.bitsPerPixel);
+      continue;
+    }
     EXPECT_EQ(P().screen.BitsPerPixel(), c.bitsPerPixel);
     EXPECT_EQ(PixelAt({10, 10}), c.expected) << c.bitsPerPixel << " bits";
+  }
+  if (!unavailable.empty()) {
+    ::testing::Message bits;
+    for (int b : unavailable) bits << b << " ";
+    GTEST_SKIP() << "this desktop cannot switch to " << bits
+                 << "bits; the other depths were checked";
   }
 }
 
@@ -467,7 +500,9 @@ TEST_P(Conformance, EventWaitsTimeOutAndResetThemselves) {
   EXPECT_GE(clock.TickCount() - start, 75);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Conformance, ::testing::Values(SimHarnessFactory()),
+INSTANTIATE_TEST_SUITE_P(Backends, Conformance,
+                         ::testing::Values(SimHarnessFactory(), X11OpenboxHarnessFactory(),
+                                           X11BareHarnessFactory()),
                          [](const ::testing::TestParamInfo<HarnessFactory>& param) {
                            return param.param.name;
                          });

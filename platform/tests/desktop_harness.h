@@ -69,4 +69,9 @@ struct HarnessFactory {
 // The simulated desktop's harness (sim_harness.cpp).
 HarnessFactory SimHarnessFactory();
 
+// The X11 desktop on a private Xvfb, with openbox as window manager and without any
+// (x11_harness.cpp). A harness that cannot start its server is null (and the test fails).
+HarnessFactory X11OpenboxHarnessFactory();
+HarnessFactory X11BareHarnessFactory();
+
 }  // namespace brovik::testing
