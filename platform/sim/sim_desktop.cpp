@@ -55,14 +55,6 @@ static_assert(DisplayColour(Rgb{0xFF, 0xFF, 0xFF}, 16) == Rgb{0xFF, 0xFF, 0xFF})
 static_assert(DisplayColour(Rgb{0x12, 0x34, 0x56}, 16) == Rgb{0x10, 0x34, 0x52});
 static_assert(DisplayColour(Rgb{0xFF, 0x80, 0x40}, 8) == Rgb{0xFF, 0x92, 0x55});
 
-// `now` plus a duration, negative durations counting as 0; saturates instead of overflowing,
-// so an "endless" wait or timer lands at the end of time rather than in undefined behaviour.
-constexpr Tick Later(Tick now, Tick duration) {
-  if (duration <= 0) return now;
-  return duration > std::numeric_limits<Tick>::max() - now ? std::numeric_limits<Tick>::max()
-                                                           : now + duration;
-}
-
 constexpr bool IsValidWindowRect(const Rect& r) {
   return r.Width() >= 0 && r.Height() >= 0 && r.Width() <= kMaxWindowSide &&
          r.Height() <= kMaxWindowSide;
@@ -125,14 +117,6 @@ struct SimWindow {
   Image canvas;
 };
 
-struct Timer {
-  WindowId owner;
-  Tick due = 0;
-  std::uint64_t order = 0;  // breaks ties between timers due at the same tick
-  Tick period = 0;
-  std::shared_ptr<std::function<void()>> callback;
-};
-
 struct PressRecord {
   WindowId window;
   LogicalButton button = LogicalButton::kPrimary;
@@ -148,14 +132,25 @@ struct SimDesktop::State {
         windowsApi(*this),
         screenApi(*this),
         inputApi(*this),
-        clockApi(*this),
+        time(mutex, o.startTick, o.deadlockPatience),
         randomApi(o.seed),
-        platformParts{windowsApi, screenApi, inputApi, clockApi, randomApi} {
+        platformParts{windowsApi, screenApi, inputApi, time.GetClock(), randomApi} {
     options.width = std::max(options.width, 1);
     options.height = std::max(options.height, 1);
     if (!IsValidDepth(options.bitsPerPixel)) options.bitsPerPixel = 32;
-    now = std::max<Tick>(options.startTick, 0);
   }
+
+  // Marks a call into a window's code (see VirtualTime::EnterWindowCode).
+  class WindowCode {
+   public:
+    explicit WindowCode(VirtualTime& t) : time_(t) { time_.EnterWindowCode(); }
+    ~WindowCode() { time_.LeaveWindowCode(); }
+    WindowCode(const WindowCode&) = delete;
+    WindowCode& operator=(const WindowCode&) = delete;
+
+   private:
+    VirtualTime& time_;
+  };
 
   // ----- window bookkeeping (all with `mutex` held) -----
 
@@ -233,6 +228,7 @@ struct SimDesktop::State {
     w->rect = r;
     if (resized && w->client) {
       std::shared_ptr<WindowClient> client = w->client;
+      const WindowCode code(time);
       client->OnResize(r.Width(), r.Height());
     }
     return true;
@@ -251,7 +247,7 @@ struct SimDesktop::State {
     for (WindowId c : children) Destroy(c);
     std::vector<WindowId>& list = Siblings(*w);
     list.erase(std::find(list.begin(), list.end(), id));
-    std::erase_if(timers, [id](const auto& t) { return t.second.owner == id; });
+    time.KillWindowTimers(id);
     if (grab == id) grab = kNoWindow;
     if (foreground == id) foreground = kNoWindow;
     if (lastPress && lastPress->window == id) lastPress.reset();
@@ -276,7 +272,10 @@ struct SimDesktop::State {
       canvas = Image(w->rect.Width(), w->rect.Height(), w->colour);
     if (w->client) {
       std::shared_ptr<WindowClient> client = w->client;
-      client->Paint(canvas);
+      {
+        const WindowCode code(time);
+        client->Paint(canvas);
+      }
       w = Find(id);  // the client may have changed the window list
       if (!w) return;
     }
@@ -339,6 +338,7 @@ struct SimDesktop::State {
     if (!w || !w->client) return;
     e.position = Point{e.position.x - w->rect.left, e.position.y - w->rect.top};
     std::shared_ptr<WindowClient> client = w->client;
+    const WindowCode code(time);
     client->OnInput(e);
   }
 
@@ -364,7 +364,7 @@ struct SimDesktop::State {
   bool IsDoubleClick(WindowId target, LogicalButton button) const {
     if (!lastPress || lastPress->window != target || lastPress->button != button) return false;
     const int reach = options.doubleClickDistance / 2;
-    return now - lastPress->time <= options.doubleClickTimeMs &&
+    return time.Now() - lastPress->time <= options.doubleClickTimeMs &&
            std::abs(cursor.x - lastPress->screen.x) <= reach &&
            std::abs(cursor.y - lastPress->screen.y) <= reach;
   }
@@ -394,7 +394,7 @@ struct SimDesktop::State {
       lastPress.reset();
     } else {
       e.kind = WindowEvent::Kind::kButtonDown;
-      lastPress = PressRecord{target, button, now, cursor};
+      lastPress = PressRecord{target, button, time.Now(), cursor};
     }
     Deliver(target, e);
   }
@@ -419,50 +419,7 @@ struct SimDesktop::State {
   }
 
   void Record(InputRecord::Kind kind, MouseButton button = MouseButton::kLeft, VirtualKey key = 0) {
-    if (recordInput) recordedInput.push_back(InputRecord{kind, now, cursor, button, key});
-  }
-
-  // ----- virtual time -----
-
-  // The timer due first (earliest tick, then earliest set) if it is due by `limit`.
-  std::optional<std::uint64_t> NextDue(Tick limit) const {
-    std::optional<std::uint64_t> best;
-    const Timer* bestTimer = nullptr;
-    for (const auto& [id, t] : timers) {
-      if (t.due > limit) continue;
-      if (!bestTimer || t.due < bestTimer->due ||
-          (t.due == bestTimer->due && t.order < bestTimer->order)) {
-        best = id;
-        bestTimer = &t;
-      }
-    }
-    return best;
-  }
-
-  // Runs the timers due by `limit`, one at a time in order, each at its due tick, until
-  // `stop` answers true after one of them. Leaves the clock at `limit` unless stopped.
-  template <typename Stop>
-  bool AdvanceTo(Tick limit, Stop stop) {
-    while (auto id = NextDue(limit)) {
-      Timer& t = timers.at(*id);
-      now = std::max(now, t.due);
-      std::shared_ptr<std::function<void()>> callback = t.callback;
-      const Tick next = Later(t.due, t.period);
-      if (next > t.due) {  // periodic, and the end of time is not reached
-        t.due = next;
-        t.order = nextTimerOrder++;
-      } else {
-        timers.erase(*id);
-      }
-      (*callback)();
-      if (stop()) return true;
-    }
-    now = std::max(now, limit);
-    return false;
-  }
-
-  void Advance(Tick ms) {
-    AdvanceTo(Later(now, ms), [] { return false; });
+    if (recordInput) recordedInput.push_back(InputRecord{kind, time.Now(), cursor, button, key});
   }
 
   // ----- the platform's parts -----
@@ -628,49 +585,6 @@ struct SimDesktop::State {
     State& s_;
   };
 
-  class SimEvent final : public Event {
-   public:
-    explicit SimEvent(State& s) : s_(s) {}
-    void Set() override {
-      std::lock_guard lock(s_.mutex);
-      signalled_ = true;
-    }
-    void Reset() override {
-      std::lock_guard lock(s_.mutex);
-      signalled_ = false;
-    }
-    WaitResult Wait(Tick timeoutMs) override {
-      std::lock_guard lock(s_.mutex);
-      if (!signalled_) {
-        const Tick limit = Later(s_.now, timeoutMs);
-        if (!s_.AdvanceTo(limit, [this] { return signalled_; })) return WaitResult::kTimedOut;
-      }
-      signalled_ = false;
-      return WaitResult::kSignalled;
-    }
-
-   private:
-    State& s_;
-    bool signalled_ = false;  // guarded by s_.mutex
-  };
-
-  class SimClock final : public Clock {
-   public:
-    explicit SimClock(State& s) : s_(s) {}
-    Tick TickCount() const override {
-      std::lock_guard lock(s_.mutex);
-      return s_.now;
-    }
-    void Sleep(Tick ms) override {
-      std::lock_guard lock(s_.mutex);
-      s_.Advance(ms);
-    }
-    std::unique_ptr<Event> CreateEvent() override { return std::make_unique<SimEvent>(s_); }
-
-   private:
-    State& s_;
-  };
-
   SimOptions options;
   mutable std::recursive_mutex mutex;
 
@@ -688,11 +602,6 @@ struct SimDesktop::State {
   WindowId foreground;
   std::uint64_t nextWindowId = kFirstWindowId;
 
-  Tick now = 0;
-  std::map<std::uint64_t, Timer> timers;  // by timer id
-  std::uint64_t nextTimerId = 1;
-  std::uint64_t nextTimerOrder = 0;
-
   Point cursor;
   std::array<bool, 3> buttonDown{};  // by physical button
   bool swapped = false;
@@ -704,7 +613,7 @@ struct SimDesktop::State {
   SimWindows windowsApi;
   SimScreen screenApi;
   SimInput inputApi;
-  SimClock clockApi;
+  VirtualTime time;
   // Seeds derived from the run's seed (see SimDesktop::SubSeed).
   class SimRandom final : public RandomSource {
    public:
@@ -819,30 +728,26 @@ bool SimDesktop::SetForegroundWindow(WindowId w) {
 }
 
 Tick SimDesktop::Now() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->now;
+  return state_->time.Now();
 }
 
 void SimDesktop::AdvanceTime(Tick ms) {
-  std::lock_guard lock(state_->mutex);
-  state_->Advance(ms);
+  state_->time.Advance(ms);
 }
 
 TimerId SimDesktop::SetTimer(WindowId owner, Tick delayMs, std::function<void()> callback,
                              Tick periodMs) {
   std::lock_guard lock(state_->mutex);
-  State& s = *state_;
-  if (!s.Find(owner) || !callback) return TimerId{};
-  const TimerId id{s.nextTimerId++};
-  s.timers.emplace(
-      id.value, Timer{owner, Later(s.now, delayMs), s.nextTimerOrder++, std::max<Tick>(periodMs, 0),
-                      std::make_shared<std::function<void()>>(std::move(callback))});
-  return id;
+  if (!state_->Find(owner) || !callback) return TimerId{};
+  return state_->time.SetWindowTimer(owner, delayMs, std::move(callback), periodMs);
+}
+
+TimerId SimDesktop::SetThreadTimer(Tick delayMs, std::function<void()> callback, Tick periodMs) {
+  return state_->time.SetThreadTimer(delayMs, std::move(callback), periodMs);
 }
 
 bool SimDesktop::KillTimer(TimerId timer) {
-  std::lock_guard lock(state_->mutex);
-  return state_->timers.erase(timer.value) > 0;
+  return state_->time.KillTimer(timer);
 }
 
 void SimDesktop::SetBitsPerPixel(int bitsPerPixel) {

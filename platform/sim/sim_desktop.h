@@ -20,12 +20,59 @@
 //   it lands in (click to focus) unless SimOptions::clickActivates is off. Keys go to the
 //   foreground window. Synthesised input (the `Input` of GetPlatform()) and the user's hand
 //   (User... below) go through the same path and share one state per button.
-// - Virtual time. The clock starts at SimOptions::startTick and moves only when some thread
-//   sleeps or waits (or a test calls AdvanceTime): it jumps ahead at once, running the timers
-//   that fall due on the way in order of their due time (ties in the order they were set),
-//   each at its own due time. An event wait returns kSignalled as soon as the event is set
-//   (also by a timer during the wait), else times out after advancing the whole timeout.
-//   Nothing depends on real time, so a run is a function of its seed and its inputs.
+// - Virtual time, below. Only the moment a RunBlocking call comes back and the deadlock
+//   watchdog see real time, so a run is a function of its seed and its inputs.
+//
+// Virtual time
+//   The clock starts at SimOptions::startTick and moves only while every thread that uses it
+//   waits; then it jumps straight to the next moment when one of them has something to do.
+//   - Clock threads. A thread uses the clock while it is registered (Clock::RegisterThread,
+//     or started by Clock::StartThread), and an unregistered thread for the length of each
+//     wait it makes. Waits are Sleep, an event wait, WaitPumping's sleeps, AdvanceTime,
+//     StartedThread::Join and RunBlocking.
+//   - The turn. One clock thread runs at a time: a registered thread runs only while it has
+//     the turn, and keeps it from the end of one wait to the start of the next. So everything
+//     clock threads do between their waits happens in one order, fixed by the rules below,
+//     whatever the real scheduler does; a run whose threads are all registered replays
+//     exactly. (An unregistered thread runs freely outside its waits, racing the others.)
+//   - Who runs next. When the turn is handed on, ready threads take it one by one, in the
+//     order they became ready: released by a Set (at the tick of the Set), back from
+//     RunBlocking, released by the end of the thread they join, or newly registered or
+//     started. When none is ready, the clock jumps to the earliest tick at which a waiting
+//     thread has something to do (the end of its sleep, its wait's timeout, a timer of its
+//     own) and the threads due then become ready in the order their waits began. Window
+//     timers due on the way run each at its own tick, before the threads due at that tick,
+//     on the thread that makes the jump; one that releases a wait (by a Set) stops the jump
+//     there. A wait of 0 or less, or on an event already set, returns at once and keeps the
+//     turn.
+//   - Timers. A window timer (SetTimer) belongs to a window and runs on whichever thread moves
+//     the clock past it, with the desktop locked, as the practice table's animation needs. A
+//     thread timer (SetThreadTimer) belongs to the thread that set it and runs only on that
+//     thread, in its waits (Sleep, an event wait, WaitPumping, AdvanceTime): each timer that
+//     falls due by the end of the wait runs at its tick, and one that fell due earlier runs at
+//     the start of the wait. It never runs while its thread runs, joins or is in RunBlocking;
+//     as with a window system's timers, a periodic one that missed ticks meanwhile fires late,
+//     once, and next a period after its last regular tick, or a period after it ran when that
+//     is past. It runs without the desktop locked, so its callback may do anything its thread
+//     may, waits included, and it does not run again inside its own callback. A thread's
+//     timers end with its registration.
+//   - Deadlock. When every clock thread is blocked (in RunBlocking, or joining one of them)
+//     time stands still until a blocked call returns in real time; when none returns, or a
+//     thread keeps the turn without waiting while others wait, for SimOptions::
+//     deadlockPatience of real time, the desktop prints what each clock thread is doing and
+//     aborts. The same abort names the fault when a window's code waits on the clock, when a
+//     call inside RunBlocking does, or when the desktop dies while a thread still uses it.
+//
+//   A test's own thread registers first, then starts the threads it needs:
+//
+//     sim::SimDesktop desktop;
+//     Clock& clock = desktop.GetPlatform().clock;
+//     const ClockThread self = clock.RegisterThread();
+//     StartedThread worker = clock.StartThread([&] { /* sleeps, waits, captures ... */ });
+//     desktop.SetThreadTimer(200, [&] { /* a dialog's timer, on this thread */ }, 200);
+//     clock.Sleep(5000);  // the worker and the timer run meanwhile, in virtual-time order
+//     stop->Set();
+//     worker.Join();
 //
 // Hosting a window's content (the practice table, a coloured test window)
 //   Give CreateWindow a WindowClient. The desktop calls it, always with its lock held and on
@@ -40,7 +87,8 @@
 //   A client may call back into the desktop from these (the lock is recursive), for example
 //   to set a timer: SetTimer(window, delay, callback) runs `callback` once `delay` virtual
 //   milliseconds later (periodically when a period is given), until KillTimer or until the
-//   window is destroyed. A client must not block on another thread that uses the desktop.
+//   window is destroyed. A client must not block on another thread that uses the desktop,
+//   nor wait on the clock.
 //
 //     class TableWindow : public sim::WindowClient { ... Paint, OnInput ... };
 //     auto table = std::make_shared<TableWindow>();
@@ -50,10 +98,9 @@
 //     desktop.SetTimer(id, 40, [table] { table->Animate(); }, 40);  // every 40 ms
 //
 // Thread safety: every member may be called from any thread; one lock serialises them.
-// Virtual time is shared: a sleep on one thread advances the clock that all threads see. A
-// wait never blocks in real time: an event that only another thread would set times out at
-// once (in virtual time). Events made by GetPlatform().clock must not outlive the desktop.
+// Threads, registrations and events made by GetPlatform().clock must not outlive the desktop.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +113,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/platform.h"
+#include "platform/sim/virtual_time.h"
 #include "platform/window_event.h"
 #include "platform/windows.h"
 
@@ -93,6 +141,9 @@ struct SimOptions {
   Tick doubleClickTimeMs = 500;
   int doubleClickDistance = 4;
   bool clickActivates = true;
+  // How long, in real time, every clock thread may stay blocked (or one keep the turn while
+  // others wait) before the desktop reports a deadlock and aborts.
+  std::chrono::milliseconds deadlockPatience{30'000};
 };
 
 // The content of a window; see "Hosting a window's content" above.
@@ -114,12 +165,6 @@ struct WindowSpec {
   Rgb colour{192, 192, 192};    // the canvas colour before the client paints
   bool visible = true;
   bool minimized = false;
-};
-
-struct TimerId {
-  std::uint64_t value = 0;
-  constexpr explicit operator bool() const { return value != 0; }
-  friend constexpr bool operator==(TimerId, TimerId) = default;
 };
 
 // One call of the platform's `Input` as the desktop received it, for tests of the code that
@@ -168,14 +213,21 @@ class SimDesktop {
   // Makes the top-level window the foreground window and raises it. kNoWindow clears it.
   bool SetForegroundWindow(WindowId w);
 
-  // --- Virtual time ---
+  // --- Virtual time (see "Virtual time" above) ---
 
   Tick Now() const;
-  // Advances the clock by `ms`, running due timers, as a sleep does.
+  // A sleep of `ms` of the calling thread (0 or less returns at once).
   void AdvanceTime(Tick ms);
-  // A timer of `owner` that runs `callback` `delayMs` from now, then every `periodMs` when
-  // that is positive. A negative delay counts as 0: the timer runs at the next advance.
+  // A timer of the window `owner` that runs `callback` `delayMs` from now, then every
+  // `periodMs` when that is positive, until killed or until the window is destroyed. A
+  // negative delay counts as 0: the timer runs when the clock next moves. Null for an
+  // unknown window or an empty callback.
   TimerId SetTimer(WindowId owner, Tick delayMs, std::function<void()> callback, Tick periodMs = 0);
+  // A timer of the calling thread, with the same timing, that runs only on this thread while
+  // it waits on the clock (a dialog's timers in a test: the test's thread is then the
+  // interface thread). Null for an empty callback.
+  TimerId SetThreadTimer(Tick delayMs, std::function<void()> callback, Tick periodMs = 0);
+  // Kills a window or thread timer; false when it no longer runs.
   bool KillTimer(TimerId timer);
 
   // --- The display ---

@@ -37,5 +37,21 @@ TEST(RealClock, ASetFromAnotherThreadEndsAWaitAndIsConsumedByIt) {
   EXPECT_EQ(event->Wait(std::numeric_limits<Tick>::max()), WaitResult::kSignalled);
 }
 
+TEST(RealClock, AStartedThreadRunsAndIsJoinedThroughTheClock) {
+  RealClock clock;
+  std::unique_ptr<Event> stop = clock.CreateEvent();
+  int cycles = 0;
+  StartedThread worker = clock.StartThread([&] {
+    const ClockThread nested = clock.RegisterThread();  // nothing to register in real time
+    while (stop->Wait(1) == WaitResult::kTimedOut) ++cycles;
+  });
+  EXPECT_TRUE(worker.Joinable());
+  clock.Sleep(20);
+  stop->Set();
+  worker.Join();
+  EXPECT_FALSE(worker.Joinable());
+  EXPECT_GT(cycles, 0);
+}
+
 }  // namespace
 }  // namespace brovik

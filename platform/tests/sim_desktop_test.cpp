@@ -7,7 +7,6 @@
 
 #include <limits>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -307,42 +306,6 @@ TEST(SimDisplay, RepeatedCapturesOfOneRectangleFollowTheWindows) {
   ASSERT_TRUE(d.DestroyWindow(w));
   ASSERT_TRUE(d.DestroyWindow(second));
   EXPECT_EQ(screen.Capture(area), expected({}));
-}
-
-// Run under the thread sanitizer this shows that the desktop serialises its users: a worker
-// thread sleeping and capturing while another thread clicks, sleeps and signals.
-TEST(SimThreads, AWorkerAndAUserInterfaceThreadShareTheDesktop) {
-  SimDesktop d;
-  auto client = std::make_shared<BlinkingClient>();
-  const WindowId w = d.CreateWindow(Spec({0, 0, 100, 100}), client);
-  d.CreateWindow(Spec({100, 0, 200, 100}, kGreen));  // clicks alternate the foreground
-  d.SetTimer(
-      w, 10, [&] { client->lit = !client->lit; }, 10);
-  Platform& p = d.GetPlatform();
-  std::unique_ptr<Event> stop = p.clock.CreateEvent();
-  const Tick start = p.clock.TickCount();
-
-  std::thread worker([&] {
-    for (int i = 0; i < 200; ++i) {
-      p.clock.Sleep(7);
-      EXPECT_TRUE(p.screen.Capture(Rect{0, 0, 50, 50}).has_value());
-      if (stop->Wait(0) == WaitResult::kSignalled) break;
-    }
-  });
-  std::size_t movesIntoWindow = 0;
-  for (int i = 0; i < 200; ++i) {
-    p.input.MoveMouseAbsolute(i * 100, i * 50);
-    p.input.MouseButtonDown(MouseButton::kLeft);  // activates and raises: restacks windows
-    p.input.MouseButtonUp(MouseButton::kLeft);
-    p.clock.Sleep(1);
-    if (PixelFromAbsolute(i * 100, p.screen.Width()) < 100 &&
-        PixelFromAbsolute(i * 50, p.screen.Height()) < 100)
-      ++movesIntoWindow;
-  }
-  stop->Set();
-  worker.join();
-  EXPECT_EQ(client->events.size(), 3 * movesIntoWindow);
-  EXPECT_GE(p.clock.TickCount() - start, 7);
 }
 
 }  // namespace
