@@ -75,7 +75,8 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
       board_.hintedMove.fromPile = s;
       board_.hintedMove.fromIndex = i;
       board_.hintedMove.toPile = d;
-      Board::CopyBoard(board_.columns, board_.cells, board_.hintBoard, board_.hintCells);
+      board_.hintBoard = board_.columns;
+      board_.hintCells = board_.cells;
       board_.hintPending = true;
     }
     return true;

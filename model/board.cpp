@@ -49,17 +49,6 @@ bool Board::SnapshotMatches(const MoveData& step) const {
   return ColumnsMatch(step.boardBefore, columns) && step.cellsBefore == cells;
 }
 
-void Board::CopyBoardOut(Columns& outColumns, Cells& outCells) const {
-  outColumns = columns;
-  outCells = cells;
-}
-
-void Board::CopyBoard(const Columns& fromColumns, const Cells& fromCells, Columns& toColumns,
-                      Cells& toCells) {
-  toColumns = fromColumns;
-  toCells = fromCells;
-}
-
 void Board::ResetGameState() {
   boardShown = true;
   plan.clear();

@@ -87,9 +87,10 @@ class Board {
   Columns hintBoard;
   Cells hintCells{};
   // Where the board view draws the hint markers (written under captureLock), and the view's
-  // height in pixels, which places the markers of cells, slots and the Undo box.
+  // height in pixels, which places the markers of cells, slots and the Undo box (set by the
+  // view, read by the thread that runs turns).
   HintMarkers markers;
-  std::int32_t viewHeight = 0;
+  std::atomic<std::int32_t> viewHeight{0};
 
   // Settings. The copies of the user's options are atomic: the user-interface thread applies
   // changed options while a worker may be running turns.
@@ -145,11 +146,6 @@ class Board {
   bool BoardUnchanged() const;
   // The recognised board is the one the step expects to start from.
   bool SnapshotMatches(const MoveData& step) const;
-
-  void CopyBoardOut(Columns& outColumns, Cells& outCells) const;
-  static void CopyBoard(const Columns& fromColumns, const Cells& fromCells, Columns& toColumns,
-                        Cells& toCells);
-  void CopyColumnsTo(Columns& out) const { out = columns; }
 
   // Forgets the plan, the history, the undo point and the remembered hint.
   void ResetGameState();

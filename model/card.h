@@ -26,6 +26,13 @@ inline constexpr int kSuitClubs = 4;
 // Number of ranks in a full suit (Ace to King).
 inline constexpr int kRanksPerSuit = 13;
 
+// What one game holds: two decks of four suits and the bonus cards that grant the two free
+// cells and the free column. Each stock slot holds one deal, a card for every tableau column.
+inline constexpr int kDeckCount = 2;
+inline constexpr int kSuitsPerDeck = 4;
+inline constexpr int kBonusCardCount = 3;
+inline constexpr int kCardsInGame = kDeckCount * kSuitsPerDeck * kRanksPerSuit + kBonusCardCount;
+
 // Ink colours (0x00BBGGRR) given to cards without a face.
 inline constexpr std::int32_t kFaceDownColour = 0xDDBDAD;
 inline constexpr std::int32_t kClosedColour = 0x00FF00;
@@ -36,6 +43,7 @@ inline constexpr int kFreeColumn = 10;
 inline constexpr int kColumnSlots = 11;  // tableau columns plus the free column
 inline constexpr int kCellCount = 2;
 inline constexpr int kStockSlotCount = 5;
+inline constexpr int kCardsPerStockSlot = kTableauColumns;
 
 // Pile number of free cell c (0 or 1) and back.
 constexpr int CellPile(int c) {

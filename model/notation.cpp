@@ -61,12 +61,20 @@ class Parser {
     if (!Expect(' ', "a space before the free cells")) return false;
     for (int c = 0; c < kCellCount; ++c) {
       if (c > 0 && !Expect(',', "',' between the two free cells")) return false;
+      const std::size_t start = pos_;
       if (!Slot("free cell", out.cells[c])) return false;
+      if (IsFaceRank(out.cells[c].rank) && ++cards_ > kCardsInGame)
+        return TooManyCards(start, "the board");
     }
     if (!Expect(' ', "a space before the stock slots")) return false;
     for (int s = 0; s < kStockSlotCount; ++s) {
       if (s > 0 && !Expect(',', "',' between stock slots (there are 5)")) return false;
+      const std::size_t start = pos_;
       if (!Slot("stock slot", out.stockSlots[s])) return false;
+      if (out.stockSlots[s].rank != kRankFaceDown) {
+        cards_ += kCardsPerStockSlot;
+        if (cards_ > kCardsInGame) return TooManyCards(start, "the board with its stock");
+      }
     }
     if (pos_ != text_.size()) return Fail("end of the board");
     return true;
@@ -87,6 +95,27 @@ class Parser {
     error_ = "position " + std::to_string(pos_ + 1) + ": expected " + std::string(expected) +
              ", found " + found;
     return false;
+  }
+
+  // Refuses a board that holds more cards than a game has, naming the token at `at` that
+  // exceeds it. Checked card by card, so no text can make the parser hold more.
+  bool TooManyCards(std::size_t at, std::string_view where) {
+    error_ =
+        "position " + std::to_string(at + 1) + ": " + std::string(where) + " holds more than the " +
+        std::to_string(kCardsInGame) +
+        " cards of a game (two decks and the bonus cards; each stock slot stands for a deal of " +
+        std::to_string(kCardsPerStockSlot) + ")";
+    return false;
+  }
+
+  // Counts one more card of the board and of its column.
+  bool AddCard(CardSet& column, const Card& card, std::size_t at, int index) {
+    ++cards_;
+    if (column.GetCount() >= kCardsInGame)
+      return TooManyCards(at, "column " + std::to_string(index));
+    if (cards_ > kCardsInGame) return TooManyCards(at, "the board");
+    column.Add(card);
+    return true;
   }
 
   bool Expect(char c, std::string_view what) {
@@ -116,17 +145,17 @@ class Parser {
     }
     while (!AtEnd() && Peek() != '/' && Peek() != ' ') {
       const char c = Peek();
+      const std::size_t before = pos_;
+      Card card;
       if (c == kFaceDownMark || c == kClosedMark || c == kPlaceholderMark) {
         ++pos_;
-        column.Add(c == kFaceDownMark ? FaceDownCard()
-                   : c == kClosedMark ? ClosedCard()
-                                      : PlaceholderCard());
-        continue;
+        card = c == kFaceDownMark ? FaceDownCard()
+               : c == kClosedMark ? ClosedCard()
+                                  : PlaceholderCard();
+      } else if (!Face(card)) {
+        return pos_ == before ? Fail(what) : false;
       }
-      Card card;
-      const std::size_t before = pos_;
-      if (!Face(card)) return pos_ == before ? Fail(what) : false;
-      column.Add(card);
+      if (!AddCard(column, card, before, index)) return false;
     }
     if (column.Empty()) return Fail(what);
     return true;
@@ -168,6 +197,7 @@ class Parser {
   std::string_view text_;
   std::string& error_;
   std::size_t pos_ = 0;
+  int cards_ = 0;  // cards of the board so far, a stock slot counting as its deal
 };
 
 }  // namespace

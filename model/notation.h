@@ -7,7 +7,9 @@
 // card, `+` a placeholder, and a face-up card as rank (A 2 3 4 5 6 7 8 9 T J Q K) and suit
 // (d h s c). An empty column is `-`. The column count is 10 or 11. A cell or stock slot is `-`
 // (no card), `*` (closed, face down), `+` (placeholder; an open, empty cell) or a face-up card.
-// Positions and ink colours are not part of the notation. docs/board-notation.md has examples.
+// Positions and ink colours are not part of the notation. A board may hold no more cards than a
+// game has (kCardsInGame, a non-empty stock slot counting as its deal of kCardsPerStockSlot).
+// docs/board-notation.md has examples.
 
 #include <string>
 #include <string_view>

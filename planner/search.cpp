@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "planner/choice.h"
 
@@ -47,6 +48,9 @@ struct ColumnMeasures {
   int longestRun = 0;
   std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
 };
+// A column splits into at most as many runs as it has cards, and no column holds more than a
+// game's cards (the board notation refuses more).
+static_assert(kCardsInGame <= std::numeric_limits<std::uint8_t>::max());
 
 // Rank and suit of a moved card: all the ranking needs of it.
 struct Face {

@@ -342,10 +342,87 @@ class ColourBound {
   std::array<bool, kMaxGroups> summed_{};   // `sums_` is up to date for the current row
 };
 
-// The first candidate at which the template differs in no more than `allowance` pixels.
-// Candidates the colour bound proves to differ in more are skipped; the others are compared
-// 16 pixels at a time and rejected as soon as the count exceeds the allowance, which gives
-// the same result as counting pixel by pixel.
+// How much a template stands out from its own main colour (its most frequent one), so that a
+// match can be refused where the area shows nothing of the kind. A low-contrast template
+// searched with a generous tolerance and allowance matches a plain area of a colour near its
+// main one; such a match is no match.
+class Contrast {
+ public:
+  // The template is looked at only when a window is to be judged, which most searches never
+  // need.
+  Contrast(const Image& templ, int tolerance) : templ_(templ), tolerance_(tolerance) {}
+
+  // True when the candidate's window, `w` x `h` from `first` in the area's planes, shows at
+  // least half as many pixels standing out from its main colour as the template does. Its main
+  // colour is the per-channel median of the pixels where the template has its own.
+  bool ShownAt(const Planes& area, std::size_t first, int w, int h) {
+    if (!measured_) Measure();
+    if (standing_ == 0) return true;
+    const auto stride = static_cast<std::size_t>(area.width);
+    const auto at = [&](std::size_t templateIndex) {
+      const std::size_t row = templateIndex / static_cast<std::size_t>(w);
+      const std::size_t column = templateIndex % static_cast<std::size_t>(w);
+      return first + row * stride + column;
+    };
+    std::array<std::uint8_t, 3> median{};
+    std::vector<std::uint8_t> values(mainPixels_.size());
+    for (std::size_t c = 0; c < 3; ++c) {
+      for (std::size_t k = 0; k < mainPixels_.size(); ++k)
+        values[k] = area.channel[c][at(mainPixels_[k])];
+      const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+      std::nth_element(values.begin(), middle, values.end());
+      median[c] = *middle;
+    }
+    const Rgb main{median[0], median[1], median[2]};
+    int standing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::size_t k =
+            first + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x);
+        const Rgb pixel{area.channel[0][k], area.channel[1][k], area.channel[2][k]};
+        if (!ColourMatches(pixel, main, tolerance_)) ++standing;
+      }
+    return 2 * standing >= standing_;
+  }
+
+ private:
+  // Finds the template's main colour, where it has it, and how many pixels stand out from it.
+  void Measure() {
+    measured_ = true;
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < templ_.Height(); ++y)
+      for (int x = 0; x < templ_.Width(); ++x) colours.push_back(PackRgb(templ_.At(x, y)));
+    std::vector<std::uint32_t> sorted = colours;
+    std::sort(sorted.begin(), sorted.end());
+    std::uint32_t main = 0;
+    std::size_t mainCount = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+      std::size_t j = i;
+      while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+      if (j - i > mainCount) {
+        main = sorted[i];
+        mainCount = j - i;
+      }
+      i = j;
+    }
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+      if (colours[k] == main) mainPixels_.push_back(k);
+      if (!ColourMatches(UnpackRgb(colours[k]), UnpackRgb(main), tolerance_)) ++standing_;
+    }
+  }
+
+  const Image& templ_;
+  int tolerance_;
+  bool measured_ = false;
+  int standing_ = 0;                     // template pixels beyond the tolerance of its main colour
+  std::vector<std::size_t> mainPixels_;  // the template pixels of its main colour
+};
+
+// The first candidate at which the template differs in no more than `allowance` pixels and
+// whose window is not plainer than the template (see Contrast). Candidates the colour bound
+// proves to differ in more are skipped; the others are compared 16 pixels at a time and
+// rejected as soon as the count exceeds the allowance, which gives the same result as
+// counting pixel by pixel.
 std::optional<Point> Search(const Planes& a, const Rect& region, const Image& templ, int allowance,
                             int tolerance) {
   const int w = templ.Width();
@@ -354,6 +431,7 @@ std::optional<Point> Search(const Planes& a, const Rect& region, const Image& te
   const int areaHeight = a.height;
   if (templ.Empty() || w > areaWidth || h > areaHeight) return std::nullopt;
   const Planes t(templ);
+  Contrast contrast(templ, tolerance);
   ColourBound bound(templ, a, tolerance, allowance);
   const bool useBound = bound.Active();
   const auto stride = static_cast<std::size_t>(areaWidth);
@@ -374,7 +452,10 @@ std::optional<Point> Search(const Planes& a, const Rect& region, const Image& te
                            (static_cast<std::size_t>(cy) + static_cast<std::size_t>(i)) * stride +
                                static_cast<std::size_t>(cx),
                            w, tolerance, allowance - differing);
-      if (differing <= allowance) return Point{region.left + cx + w / 2, region.top + cy + h / 2};
+      const std::size_t window =
+          static_cast<std::size_t>(cy) * stride + static_cast<std::size_t>(cx);
+      if (differing <= allowance && contrast.ShownAt(a, window, w, h))
+        return Point{region.left + cx + w / 2, region.top + cy + h / 2};
     }
   }
   return std::nullopt;
@@ -435,7 +516,7 @@ std::optional<Point> SearchArea::FindLenient(const Image& templ, int percent, in
                 tolerance);
 }
 
-bool ImageAtPosition(const Image& reference, const Image& capture, Point at) {
+bool ImageAtPosition(const Image& reference, const Image& capture, Point at, ColourDepth depth) {
   if (reference.Empty()) return false;
   if (!capture.Contains(at.x, at.y) ||
       !capture.Contains(at.x + reference.Width() - 1, at.y + reference.Height() - 1))
@@ -443,7 +524,15 @@ bool ImageAtPosition(const Image& reference, const Image& capture, Point at) {
   const auto rowBytes = static_cast<std::size_t>(reference.Width()) * Image::kBytesPerPixel;
   for (int i = 0; i < reference.Height(); ++i) {
     const std::uint8_t* a = capture.Row(at.y + i) + static_cast<std::ptrdiff_t>(at.x) * 3;
-    if (!std::equal(reference.Row(i), reference.Row(i) + rowBytes, a)) return false;
+    const std::uint8_t* r = reference.Row(i);
+    if (depth == ColourDepth::kTrueColour) {
+      if (!std::equal(r, r + rowBytes, a)) return false;
+      continue;
+    }
+    // The bits of red, green and blue a 16-bit display keeps.
+    constexpr std::array<std::uint8_t, 3> kKept = {0xF8, 0xFC, 0xF8};
+    for (std::size_t k = 0; k < rowBytes; ++k)
+      if ((r[k] ^ a[k]) & kKept[k % 3]) return false;
   }
   return true;
 }
@@ -470,10 +559,6 @@ std::optional<Point> FindFirstPixel(const Image& image, Rgb colour, const Rect& 
     for (int x = c.left; x < c.right; ++x)
       if (ColourMatches(image.At(x, y), colour, tolerance)) return Point{x, y};
   return std::nullopt;
-}
-
-bool SaveBitmapFile(const Image& image, const std::string& path, std::string& error) {
-  return WriteBmpFile(path, image, error);
 }
 
 }  // namespace brovik

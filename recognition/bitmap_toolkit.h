@@ -40,6 +40,12 @@ int CountColour(const Image& image, Rgb colour, const Rect& rect, int tolerance)
 // within a row; the first position at which no pixel differs by more than `tolerance` in any
 // channel wins. The result is the centre of the match (halves rounded down) in the
 // coordinates of `haystack`.
+//
+// A match must also show the template's contrast: the pixels of the window that lie beyond
+// `tolerance` from its main colour (the per-channel median where the template has its most
+// frequent colour) must be at least half as many as the template's pixels beyond `tolerance`
+// from that colour. A plain area is no match for a template with a picture on it, however
+// close their colours.
 std::optional<Point> FindImage(const Image& haystack, const Image& templ, const Rect& rect,
                                int tolerance);
 
@@ -68,9 +74,16 @@ class SearchArea {
   std::unique_ptr<const ChannelPlanes> planes_;
 };
 
-// True when `reference` lies with its top-left corner at `at` of `capture` with exactly the
-// same colours. A reference that reaches outside the capture, or an empty one, is not there.
-bool ImageAtPosition(const Image& reference, const Image& capture, Point at);
+// How much of a colour a display keeps: all 24 bits, or on a 16-bit display the top 5 bits of
+// red and blue and the top 6 of green (its 5-6-5 pixels, widened to 24 bits in whatever way).
+enum class ColourDepth { kTrueColour, kHighColour };
+
+// True when `reference` lies with its top-left corner at `at` of `capture` with the same
+// colours, as exactly as a display of `depth` shows them: a reference taken from a true-colour
+// screen is still found on a 16-bit one. A reference that reaches outside the capture, or an
+// empty one, is not there.
+bool ImageAtPosition(const Image& reference, const Image& capture, Point at,
+                     ColourDepth depth = ColourDepth::kTrueColour);
 
 struct BinariseResult {
   Image image;
@@ -87,8 +100,5 @@ enum class ScanFrom { kTop, kBottom };
 // from the top or from the bottom as asked, columns left to right; nullopt when there is none.
 std::optional<Point> FindFirstPixel(const Image& image, Rgb colour, const Rect& rect, ScanFrom from,
                                     int tolerance);
-
-// Writes `image` as a 24-bit BMP file; false with a message in `error` on failure.
-bool SaveBitmapFile(const Image& image, const std::string& path, std::string& error);
 
 }  // namespace brovik

@@ -4,12 +4,19 @@
 // the glyph sets and ink colours the readers use.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/geometry.h"
 #include "platform/image.h"
 #include "recognition/bitmap_toolkit.h"
 
 namespace brovik {
+
+// The board origin, the reference point of the card columns, relative to the anchor.
+inline constexpr Point kBoardOriginFromAnchor{-723, -570};
+constexpr Point BoardOriginOf(Point anchor) {
+  return anchor + kBoardOriginFromAnchor;
+}
 
 inline constexpr int kColumnPitch = 72;
 
@@ -18,6 +25,10 @@ inline constexpr int kColumnPitch = 72;
 constexpr int ColumnSampleX(int originX, int column) {
   return originX + kColumnPitch * column + (column == 0 ? -1 : 0) + (column >= 5 ? 1 : 0);
 }
+
+// A column card whose visible strip (down to the next card's face) is shorter than this shows
+// too little of its rank to read: the expected board supplies the card when it has one.
+inline constexpr int kMinReadableStrip = 14;
 
 // Glyph rectangles of a column card sampled at (x, y).
 constexpr Rect ColumnRankRect(int x, int y) {
@@ -42,19 +53,24 @@ inline constexpr std::array<SlotGeometry, 5> kSlotGeometry = {{
 
 struct CellGeometry {
   Point position;  // the cell's recognised position
-  Rect pale;       // where an open, empty cell shows its pale colour
-  Rect white;      // where a card in the cell shows its face
+  // Where an open, empty cell shows its pale colour: near its top, and lower down, below the
+  // new-deal bar, which hides the top of cell B when it shows over a fresh deal.
+  Rect pale;
+  Rect paleBelowBar;
+  Rect white;  // where a card in the cell shows its face
   Rect rank;
   Rect suit;
 };
 inline constexpr std::array<CellGeometry, 2> kCellGeometry = {{
     {{-442, -100},
      InclusiveRect(-489, -121, -471, -103),
+     InclusiveRect(-482, -90, -464, -72),
      InclusiveRect(-445, -116, -427, -98),
      InclusiveRect(-482, -118, -462, -100),
      InclusiveRect(-462, -117, -446, -101)},
     {{-367, -94},
      InclusiveRect(-411, -121, -393, -103),
+     InclusiveRect(-406, -90, -388, -72),
      InclusiveRect(-368, -119, -350, -101),
      InclusiveRect(-406, -118, -385, -100),
      InclusiveRect(-385, -117, -369, -101)},
@@ -68,8 +84,16 @@ inline constexpr int kSetCellRanks = 2008;
 inline constexpr int kSetColumnBlackSuits = 2009;
 inline constexpr int kSetSlotSuits = 2011;
 inline constexpr int kSetCellSuits = 2012;
+// Every glyph set the readers use.
+inline constexpr std::array<int, 7> kReaderGlyphSets = {
+    kSetColumnRanks,      kSetColumnRedSuits, kSetSlotRanks, kSetCellRanks,
+    kSetColumnBlackSuits, kSetSlotSuits,      kSetCellSuits};
 // The lowest score that counts as a match, in every set.
 inline constexpr int kGlyphThreshold = 65;
+
+// The colour (0x00BBGGRR) a face-up card is given after the ink of its rank.
+inline constexpr std::int32_t kRedCardColour = 0x0000E7;
+inline constexpr std::int32_t kBlackCardColour = 0;
 
 // Ink and paper of the card faces, and how glyphs are read from them.
 inline constexpr Rgb kRedInk{180, 0, 0};

@@ -2,6 +2,7 @@
 // The reference images of the game, by resource number, decoded once from the BMP bytes
 // built into the program.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -36,11 +37,20 @@ inline constexpr int kImageNewDealBar = 204;  // yellow bar strip, two looks
 inline constexpr int kImageNewDealBarLit = 205;
 inline constexpr int kImageContinueCaption = 986;  // CONTINUE, white on blue, two looks
 inline constexpr int kImageContinueCaptionLit = 987;
-inline constexpr int kImageHomeIcon = 988;    // white house on a dark ground
 inline constexpr int kImageBackToGame = 989;  // parts of BACK TO GAME
 inline constexpr int kImageBackToGameLit = 990;
 inline constexpr int kImageContinueGame = 991;  // parts of CONTINUE GAME
 inline constexpr int kImageContinueGameLit = 992;
+
+// Every reference image the recognisers use.
+inline constexpr std::array<int, 26> kReferenceImageNumbers = {
+    kImageLogo16Bit,         kImageBlueCorner,         kImageNewGameButton, kImageNewGameButtonLit,
+    kImageOkCaption16Bit,    kImageOkCaption,          kImageHelpButton,    kImagePopupPattern,
+    kImageOkButton,          kImagePlayingBar,         kImagePlayingBarLit, kImageHelpButtonLit,
+    kImageBonusColumnMarker, kImageHelpButtonDark,     kImageScoreButton,   kImageScoreButtonLit,
+    kImageLevelUpButton,     kImageLevelUpButtonLit,   kImageNewDealBar,    kImageNewDealBarLit,
+    kImageContinueCaption,   kImageContinueCaptionLit, kImageBackToGame,    kImageBackToGameLit,
+    kImageContinueGame,      kImageContinueGameLit};
 
 class ReferenceImages {
  public:

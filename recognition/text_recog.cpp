@@ -40,19 +40,6 @@ bool ParseGlyph(std::span<const std::int32_t> table, std::size_t& i, EncodedGlyp
 
 }  // namespace
 
-char GlyphCharacter(std::int32_t code) {
-  if (code == kGlyphZeroDigitCode) return '0';
-  if (code <= -1 && code >= -9) return static_cast<char>('0' - code);
-  if (code <= -32 && code >= -126) return static_cast<char>(-code);
-  return '?';
-}
-
-std::int32_t GlyphCode(char character) {
-  if (character == '0') return kGlyphZeroDigitCode;
-  if (character >= '1' && character <= '9') return -(character - '0');
-  return -static_cast<std::int32_t>(static_cast<unsigned char>(character));
-}
-
 EncodedGlyph EncodeGlyph(const Image& glyph, Rgb paper) {
   EncodedGlyph out;
   for (int y = 0; y < glyph.Height(); ++y) {
@@ -163,11 +150,6 @@ TextRecog::TextRecog(std::span<const std::int32_t> glyphTable) {
   }
 }
 
-void TextRecog::SetContext(const Image* capture, int glyphSet) {
-  capture_ = capture;
-  glyphSet_ = glyphSet;
-}
-
 const TextRecog::GlyphSet* TextRecog::FindSet(int number) const {
   for (const GlyphSet& set : sets_)
     if (set.number == number) return &set;
@@ -196,8 +178,8 @@ int TextRecog::FindGlyphEnd(const Image& bits, int width, int height, int firstC
   return -1;
 }
 
-char TextRecog::MatchGlyph(const Image& glyph, Rgb paper) const {
-  const GlyphSet* set = FindSet(glyphSet_);
+char TextRecog::MatchGlyph(const Image& glyph, int glyphSet, Rgb paper) const {
+  const GlyphSet* set = FindSet(glyphSet);
   if (!set) return kUnmatchedGlyph;
   const EncodedGlyph read = EncodeGlyph(glyph, paper);
   // A perfect score cannot be beaten, so the first stored glyph that scores 100 is the answer;
@@ -258,15 +240,14 @@ std::vector<Image> TextRecog::CutGlyphs(const Image& bits, Rgb ink, int gap, boo
   return glyphs;
 }
 
-std::string TextRecog::RecognizeText(const Rect& rect, Rgb ink, Rgb paper, int tolerance, int gap,
-                                     bool trim) const {
+std::string TextRecog::RecognizeText(const Image& capture, int glyphSet, const Rect& rect, Rgb ink,
+                                     Rgb paper, int tolerance, int gap, bool trim) const {
   std::string text;
-  if (!capture_) return text;
-  const Image cut = CropBitmap(*capture_, rect);
+  const Image cut = CropBitmap(capture, rect);
   if (cut.Empty()) return text;
   const Image bits = Binarise(cut, ink, paper, tolerance).image;
   for (const Image& glyph : CutGlyphs(bits, ink, gap, trim))
-    text += glyph.Empty() ? kUnmatchedGlyph : MatchGlyph(glyph, paper);
+    text += glyph.Empty() ? kUnmatchedGlyph : MatchGlyph(glyph, glyphSet, paper);
   return text;
 }
 

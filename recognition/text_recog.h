@@ -5,12 +5,7 @@
 // columns, and each glyph, written as rows of run lengths, is scored against the stored
 // glyphs of one glyph set by the share of ink that overlaps.
 //
-// Glyph table: one array of signed 32-bit integers holding one section per glyph set:
-//   set number, threshold (lowest matching score in per cent), 0, stored glyphs..., 2000.
-// A stored glyph is its rows from the top; a row is its run lengths from the left, paper
-// first and then alternating ink and paper, ended by 0. After the last row comes the
-// character as a negative number: -1 to -9 for "1" to "9", -9999 for "0", otherwise minus the
-// character's code (-84 for "T").
+// The glyph table and its format: resources/glyph_text.h.
 
 #include <cstdint>
 #include <map>
@@ -20,11 +15,10 @@
 
 #include "platform/image.h"
 #include "recognition/bitmap_toolkit.h"
+#include "resources/glyph_text.h"
 
 namespace brovik {
 
-inline constexpr std::int32_t kGlyphSectionEnd = 2000;
-inline constexpr std::int32_t kGlyphZeroDigitCode = -9999;
 // The character `MatchGlyph` gives for a glyph that matches no stored glyph.
 inline constexpr char kUnmatchedGlyph = '.';
 
@@ -48,29 +42,22 @@ int GlyphScore(const EncodedGlyph& read, const EncodedGlyph& stored);
 // empty when a row does not start with paper, which the table cannot hold.
 std::vector<std::int32_t> GlyphTableWords(const EncodedGlyph& glyph, char character);
 
-// The character a table code stands for; '?' for a code no character has.
-char GlyphCharacter(std::int32_t code);
-// The table code of a character.
-std::int32_t GlyphCode(char character);
-
 class TextRecog {
  public:
   // Reads glyphs against `glyphTable`. A malformed section and everything after it is left
   // out, so its sets match nothing; `TableValid` tells whether that happened.
   explicit TextRecog(std::span<const std::int32_t> glyphTable);
-  virtual ~TextRecog() = default;
 
-  // The capture of the game window that readings cut their rectangles from, and the glyph
-  // set they match against. The capture must outlive the readings.
-  void SetContext(const Image* capture, int glyphSet);
+  // Reads the text in the rectangle of `capture` against the glyphs of `glyphSet`: the
+  // rectangle reduced to `ink` (within `tolerance`) and `paper`, cut into glyphs at blank
+  // columns (the next glyph looked for `gap` - 1 columns after a glyph's blank column), each
+  // trimmed to its inked rows with `trim`, and each matched; '.' for a glyph that matches none.
+  std::string RecognizeText(const Image& capture, int glyphSet, const Rect& rect, Rgb ink,
+                            Rgb paper, int tolerance, int gap, bool trim) const;
 
-  // Reads the text in the rectangle (window coordinates of the capture).
-  std::string RecognizeText(const Rect& rect, Rgb ink, Rgb paper, int tolerance, int gap,
-                            bool trim) const;
-
-  // The character of the best stored glyph of the current set scoring at least the set's
+  // The character of the best stored glyph of `glyphSet` scoring at least the set's
   // threshold; '.' when none does.
-  char MatchGlyph(const Image& glyph, Rgb paper) const;
+  char MatchGlyph(const Image& glyph, int glyphSet, Rgb paper) const;
 
   // Glyph cutting on a two-colour image: a column holds text when one of its `height`
   // pixels is exactly `ink`. Both give -1 on reaching column `width`.
@@ -101,8 +88,6 @@ class TextRecog {
 
   std::vector<GlyphSet> sets_;
   bool tableValid_ = true;
-  const Image* capture_ = nullptr;
-  int glyphSet_ = 0;
 };
 
 }  // namespace brovik

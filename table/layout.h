@@ -251,6 +251,9 @@ inline constexpr Rect kSplashButton = Around(kSplashAnchor, -490, 306, -298, 356
 inline constexpr Rect kPopupAPanel{250, 250, 460, 400};
 inline constexpr Point kPopupACloseTopLeft{423, 372};  // a 19 x 7 striped close tab
 inline constexpr Rect kPopupAClose{423, 372, 441, 378};
+// Its caption CLOSE (29 x 7) closes it too: a press on the caption or a few pixels around it.
+inline constexpr Point kPopupACloseCaptionTopLeft{262, 340};
+inline constexpr Rect kPopupACloseCaption = Around(kPopupACloseCaptionTopLeft, -4, -4, 32, 10);
 inline constexpr Rect kPopupBPanel{115, 103, 330, 285};
 inline constexpr Point kPopupBCornerTopLeft{115, 103};   // its blue shaded corner, 48 x 25
 inline constexpr Point kPopupBCaptionTopLeft{281, 253};  // the caption OK, 18 x 11

@@ -98,6 +98,10 @@ void Table::MouseMove(Point p) {
   state_.pointer = p;
 }
 
+void Table::MouseLeave() {
+  if (!state_.drag) state_.pointer = kNoPointer;
+}
+
 void Table::MousePress(Point p) {
   state_.pointer = p;
   if (scoreInMs_ >= 0) return;  // the last suit is leaving; the score screen follows
@@ -108,7 +112,8 @@ void Table::MousePress(Point p) {
       break;
     case Screen::kPlaying:
       if (state_.popup == Popup::kA) {
-        if (layout::kPopupAClose.Contains(p)) state_.popup = Popup::kNone;
+        if (layout::kPopupAClose.Contains(p) || layout::kPopupACloseCaption.Contains(p))
+          state_.popup = Popup::kNone;
       } else if (state_.popup == Popup::kB) {
         if (layout::kPopupBOk.Contains(p)) state_.popup = Popup::kNone;
       } else {
@@ -215,11 +220,11 @@ void Table::KeyPress(Key key) {
   const Screen s = state_.screen;
   switch (key) {
     case Key::kEnter:
+      // On the new-game prompt the safe answer, NO, is the default: a game is abandoned only
+      // by pressing YES.
       if (s == Screen::kSplash || s == Screen::kHelp || s == Screen::kPause ||
-          s == Screen::kOkMessage)
+          s == Screen::kOkMessage || s == Screen::kNewGamePrompt)
         state_.screen = Screen::kPlaying;
-      else if (s == Screen::kNewGamePrompt)
-        EndGame(false);
       else if (s == Screen::kScore)
         AfterScore();
       else if (s == Screen::kLevelUp)

@@ -43,6 +43,9 @@ struct TableOptions {
   bool splash = true;   // start on the splash screen
 };
 
+// Where the pointer is when it is over no part of the window.
+inline constexpr Point kNoPointer{-1, -1};
+
 // A card run being dragged.
 struct Drag {
   int pile = 0;
@@ -61,7 +64,7 @@ struct TableState {
   int gamesWon = 0;
   int level = 1;
   bool lastGameWon = false;
-  Point pointer{-1, -1};
+  Point pointer = kNoPointer;
   std::optional<Drag> drag;
 
   // The new-deal bar: at least four closed cards of this deal opened before any card moved.
@@ -101,6 +104,9 @@ class Table {
   explicit Table(TableState state);
 
   void MouseMove(Point p);
+  // The pointer left the window: nothing shows under it any more (a drag goes on, as the
+  // window keeps the pointer while a button is held).
+  void MouseLeave();
   void MousePress(Point p);
   void MouseRelease(Point p);
   // The second press of a double click: the same as a press.

@@ -295,7 +295,7 @@ void PopupA(Image& img) {
   DrawText(img, Point{p.left + 10, p.top + 8}, "TIP OF THE HOUR", palette::kWhite);
   DrawText(img, Point{p.left + 12, p.top + 40}, "BUILD RUNS OF ONE SUIT:", palette::kPanelText);
   DrawText(img, Point{p.left + 12, p.top + 54}, "ONLY THEY MOVE TOGETHER.", palette::kPanelText);
-  DrawText(img, Point{p.left + 12, p.top + 90}, "CLOSE", palette::kPanelText);
+  DrawText(img, layout::kPopupACloseCaptionTopLeft, "CLOSE", palette::kPanelText);
   // The striped close tab.
   const Rect tab = layout::kPopupAClose;
   for (int x = tab.left; x <= tab.right; ++x) {

@@ -41,6 +41,19 @@ const char* ScreenName(Screen screen) {
   return "playing";
 }
 
+std::optional<Screen> ScreenNamed(std::string_view name) {
+  for (const auto& [s, n] : kScreenNames) {
+    if (name == n) return s;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ScreenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : kScreenNames) names.emplace_back(entry.second);
+  return names;
+}
+
 std::string FormatTableState(const TableState& s) {
   std::ostringstream out;
   out << "screen " << ScreenName(s.screen) << "\n";
@@ -51,7 +64,7 @@ std::string FormatTableState(const TableState& s) {
   out << "won " << s.gamesWon << "\n";
   out << "level " << s.level << "\n";
   out << "last " << (s.lastGameWon ? "won" : "lost") << "\n";
-  if (s.pointer.x < 0 && s.pointer.y < 0) {
+  if (s.pointer == kNoPointer) {
     out << "pointer none\n";
   } else {
     out << "pointer " << s.pointer.x << " " << s.pointer.y << "\n";
@@ -73,14 +86,9 @@ std::optional<TableState> ParseTableState(const std::string& text, std::string& 
     restWords >> a >> b >> extra;
     long long v = 0;
     if (key == "screen") {
-      bool found = false;
-      for (const auto& [screen, name] : kScreenNames) {
-        if (a == name) {
-          s.screen = screen;
-          found = true;
-        }
-      }
-      if (!found) return fail("unknown screen: " + a);
+      const std::optional<Screen> screen = ScreenNamed(a);
+      if (!screen) return fail("unknown screen: " + a);
+      s.screen = *screen;
     } else if (key == "popup") {
       if (a == "none")
         s.popup = Popup::kNone;
@@ -112,7 +120,7 @@ std::optional<TableState> ParseTableState(const std::string& text, std::string& 
     } else if (key == "pointer") {
       long long x = 0, y = 0;
       if (a == "none" && b.empty()) {
-        s.pointer = Point{-1, -1};
+        s.pointer = kNoPointer;
       } else if (ToInt(a, -100000, 100000, x) && ToInt(b, -100000, 100000, y) && extra.empty()) {
         s.pointer = Point{static_cast<int>(x), static_cast<int>(y)};
       } else {

@@ -14,6 +14,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "table/table.h"
 
@@ -23,5 +25,9 @@ std::string FormatTableState(const TableState& state);
 std::optional<TableState> ParseTableState(const std::string& text, std::string& error);
 
 const char* ScreenName(Screen screen);
+// The screen of a name, as the text form writes it.
+std::optional<Screen> ScreenNamed(std::string_view name);
+// Every screen's name, in the order of the screens.
+std::vector<std::string> ScreenNames();
 
 }  // namespace brovik::table

@@ -2,14 +2,11 @@
 // the planner's decisions return for it with an empty history. For debugging and bug reports;
 // docs/board-notation.md describes the input and the output.
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/board.h"
@@ -17,48 +14,41 @@
 #include "planner/choice.h"
 #include "planner/empty_columns.h"
 #include "planner/search.h"
+#include "tools/command_line.h"
 
 namespace brovik {
 namespace {
 
+// Key order is kept as written, so every line reads in the documented order.
+using Json = nlohmann::ordered_json;
+
 constexpr int kDeepestImprove = 4;
 constexpr int kDeepestSequence = 3;
-
-constexpr const char* kUsage =
-    "usage: brovik-plan [--free-cell] [--free-column] [--no-empty-targets]\n"
-    "                   [--limit=10|11] [FILE | -]\n"
-    "Reads one board in the board notation from FILE or standard input and prints the\n"
-    "planner's decisions for it, one JSON object per line.\n";
+constexpr const char* kStandardInput = "-";
 
 struct Options {
   bool freeCell = false;
   bool freeColumn = false;
   bool emptyTargets = true;
-  int limit = 0;  // 0: 11 with the free column, else 10
-  std::string file = "-";
+  std::optional<int> limit;  // by default 11 with the free column, else 10
+  std::string file = kStandardInput;
 };
 
-bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  bool haveFile = false;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view a = argv[k];
-    if (a == "--free-cell") {
-      o.freeCell = true;
-    } else if (a == "--free-column") {
-      o.freeColumn = true;
-    } else if (a == "--no-empty-targets") {
-      o.emptyTargets = false;
-    } else if (a == "--limit=10" || a == "--limit=11") {
-      o.limit = a.back() == '0' ? kTableauColumns : kColumnSlots;
-    } else if ((a.size() > 1 && a[0] == '-') || haveFile) {
-      error = "unexpected argument '" + std::string(a) + "'";
-      return false;
-    } else {
-      o.file = std::string(a);
-      haveFile = true;
-    }
-  }
-  return true;
+void AddOptions(CLI::App& app, Options& o) {
+  tools::StrictParser(app);
+  app.add_flag("--free-cell", o.freeCell, "let the planner put cards into open free cells");
+  app.add_flag("--free-column", o.freeColumn,
+               "let the planner use the free column (column 10), also in the sequence searches");
+  app.add_flag_callback(
+      "--no-empty-targets", [&o] { o.emptyTargets = false; },
+      "keep the sequence searches from moving into empty columns");
+  app.add_option("--limit", o.limit,
+                 "column limit of the empty-column planner (default: 11 with --free-column, "
+                 "else 10)")
+      ->check(tools::OneOf({std::to_string(kTableauColumns), std::to_string(kColumnSlots)}))
+      ->option_text("10|11");
+  app.add_option("file", o.file, "the board, in the board notation ('-' or none: standard input)")
+      ->option_text("[FILE | -]");
 }
 
 // The one non-blank line of the input, without surrounding white space.
@@ -79,72 +69,68 @@ bool ReadBoardText(std::istream& in, std::string& text, std::string& error) {
   return true;
 }
 
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+Json StepJson(const MoveData& m) {
+  return Json{{"from", m.fromPile},
+              {"index", m.fromIndex},
+              {"to", m.toPile},
+              {"deal", m.isDeal},
+              {"toIndex", m.toIndex},
+              {"movedCard", FormatCard(m.movedCard)},
+              {"targetRunBefore", m.targetRunBefore},
+              {"targetRunAfter", m.targetRunAfter},
+              {"sourceRunAfter", m.sourceRunAfter},
+              {"sourceHidden", m.sourceHidden},
+              {"targetHidden", m.targetHidden},
+              {"uncovers", m.uncovers},
+              {"sameSuit", m.sameSuit},
+              {"minBlocks", m.minBlocks},
+              {"emptyAfter", m.emptyAfter},
+              {"runsAfter", m.runsAfter}};
 }
 
-std::string StepJson(const MoveData& m) {
-  std::ostringstream o;
-  o << "{\"from\":" << m.fromPile << ",\"index\":" << m.fromIndex << ",\"to\":" << m.toPile
-    << ",\"deal\":" << (m.isDeal ? "true" : "false") << ",\"toIndex\":" << m.toIndex
-    << ",\"movedCard\":" << Quote(FormatCard(m.movedCard))
-    << ",\"targetRunBefore\":" << m.targetRunBefore << ",\"targetRunAfter\":" << m.targetRunAfter
-    << ",\"sourceRunAfter\":" << m.sourceRunAfter << ",\"sourceHidden\":" << m.sourceHidden
-    << ",\"targetHidden\":" << m.targetHidden << ",\"uncovers\":" << m.uncovers
-    << ",\"sameSuit\":" << m.sameSuit << ",\"minBlocks\":" << m.minBlocks
-    << ",\"emptyAfter\":" << m.emptyAfter << ",\"runsAfter\":[";
-  for (std::size_t k = 0; k < m.runsAfter.size(); ++k) o << (k ? "," : "") << m.runsAfter[k];
-  o << "]}";
-  return o.str();
+Json StepsJson(const std::vector<MoveData>& steps) {
+  Json out = Json::array();
+  for (const MoveData& m : steps) out.push_back(StepJson(m));
+  return out;
 }
 
-std::string StepsJson(const std::vector<MoveData>& steps) {
-  std::string out = "[";
-  for (std::size_t k = 0; k < steps.size(); ++k) out += (k ? "," : "") + StepJson(steps[k]);
-  return out + "]";
+// One line of output. Strings that are not valid UTF-8 are written with replacement characters
+// rather than ending the program.
+void Print(const Json& line) {
+  std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << "\n" << std::flush;
 }
 
 int Run(int argc, char** argv) {
+  CLI::App app(
+      "Reads one board in the board notation (docs/board-notation.md) and prints the planner's "
+      "decisions for it, one JSON object per line.",
+      "brovik-plan");
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::cerr << "brovik-plan: " << error << "\n" << kUsage;
-    return 2;
-  }
+  AddOptions(app, options);
+  if (const std::optional<int> status = tools::ParseCommandLine(app, argc, argv)) return *status;
+
   std::string text;
-  if (options.file == "-") {
+  std::string error;
+  if (options.file == kStandardInput) {
     if (!ReadBoardText(std::cin, text, error)) {
       std::cerr << "brovik-plan: " << error << "\n";
-      return 2;
+      return tools::kBadArgumentsStatus;
     }
   } else {
     std::ifstream in(options.file);
     if (!in) {
       std::cerr << "brovik-plan: cannot read " << options.file << "\n";
-      return 2;
+      return tools::kBadArgumentsStatus;
     }
     if (!ReadBoardText(in, text, error)) {
       std::cerr << "brovik-plan: " << options.file << ": " << error << "\n";
-      return 2;
+      return tools::kBadArgumentsStatus;
     }
   }
   BoardLayout layout;
   if (!ParseBoard(text, layout, error)) {
     std::cerr << "brovik-plan: " << error << "\n";
-    return 2;
+    return tools::kBadArgumentsStatus;
   }
 
   Board board;
@@ -152,33 +138,34 @@ int Run(int argc, char** argv) {
   board.useFreeCell = options.freeCell;
   board.useFreeColumn = options.freeColumn;
   board.emptyTargets = options.emptyTargets;
-  const int limit =
-      options.limit ? options.limit : (options.freeColumn ? kColumnSlots : kTableauColumns);
+  const int limit = options.limit.value_or(options.freeColumn ? kColumnSlots : kTableauColumns);
   const RunProfile runs = RunLengths(board.columns);
   const int empty = board.EmptyColumnCount(board.columns);
 
-  std::cout << "{\"call\":\"Input\",\"board\":" << Quote(FormatBoard(layout))
-            << ",\"useFreeCell\":" << board.useFreeCell
-            << ",\"useFreeColumn\":" << board.useFreeColumn
-            << ",\"emptyTargets\":" << board.emptyTargets << ",\"runs\":"
-            << "[";
-  for (std::size_t k = 0; k < runs.size(); ++k) std::cout << (k ? "," : "") << runs[k];
-  std::cout << "],\"emptyColumns\":" << empty << "}\n";
+  // The settings are written as the numbers the board holds.
+  Print(Json{{"call", "Input"},
+             {"board", FormatBoard(layout)},
+             {"useFreeCell", board.useFreeCell},
+             {"useFreeColumn", board.useFreeColumn},
+             {"emptyTargets", static_cast<int>(board.emptyTargets)},
+             {"runs", runs},
+             {"emptyColumns", empty}});
 
   const std::optional<MoveData> join = TryImmediateJoin(board);
-  std::cout << "{\"call\":\"TryImmediateJoin\",\"found\":" << (join ? "true" : "false")
-            << ",\"steps\":"
-            << StepsJson(join ? std::vector<MoveData>{*join} : std::vector<MoveData>{}) << "}\n";
+  Print(Json{{"call", "TryImmediateJoin"},
+             {"found", join.has_value()},
+             {"steps", StepsJson(join ? std::vector<MoveData>{*join} : std::vector<MoveData>{})}});
 
   for (int d = 0; d <= kDeepestImprove; ++d) {
     std::vector<MoveData> steps;
     SearchStats stats;
     const bool ok =
         SearchImprove(board, board.columns, board.cells, steps, 0, d, runs, empty, &stats);
-    std::cout << "{\"call\":\"SearchImprove\",\"maxDepth\":" << d
-              << ",\"found\":" << (ok ? "true" : "false") << ",\"steps\":" << StepsJson(steps)
-              << ",\"boardsVisited\":" << stats.boardsVisited << "}\n"
-              << std::flush;
+    Print(Json{{"call", "SearchImprove"},
+               {"maxDepth", d},
+               {"found", ok},
+               {"steps", StepsJson(steps)},
+               {"boardsVisited", stats.boardsVisited}});
   }
   for (const bool uncover : {true, false}) {
     board.uncoverOnly = uncover;
@@ -187,19 +174,21 @@ int Run(int argc, char** argv) {
       SearchStats stats;
       const bool ok = SearchSequence(board, board.columns, board.cells, steps, 0, d, runs,
                                      board.useFreeColumn != 0, &stats);
-      std::cout << "{\"call\":\"SearchSequence\",\"mode\":\"" << (uncover ? "uncover" : "suit")
-                << "\",\"maxDepth\":" << d << ",\"found\":" << (ok ? "true" : "false")
-                << ",\"steps\":" << StepsJson(steps) << ",\"boardsVisited\":" << stats.boardsVisited
-                << "}\n"
-                << std::flush;
+      Print(Json{{"call", "SearchSequence"},
+                 {"mode", uncover ? "uncover" : "suit"},
+                 {"maxDepth", d},
+                 {"found", ok},
+                 {"steps", StepsJson(steps)},
+                 {"boardsVisited", stats.boardsVisited}});
     }
   }
 
   std::vector<MoveData> plan;
   const bool planned = PlanEmptyColumns(board, limit, true, plan);
-  std::cout << "{\"call\":\"PlanEmptyColumns\",\"limit\":" << limit
-            << ",\"found\":" << (planned ? "true" : "false") << ",\"steps\":" << StepsJson(plan)
-            << "}\n";
+  Print(Json{{"call", "PlanEmptyColumns"},
+             {"limit", limit},
+             {"found", planned},
+             {"steps", StepsJson(plan)}});
   return 0;
 }
 

@@ -12,7 +12,6 @@
 #include "model/hint_markers.h"
 #include "model/notation.h"
 #include "play/engine.h"
-#include "recognition/game_screen.h"
 #include "settings/options_dlg.h"
 #include "settings/paths.h"
 #include "settings/sound_player.h"
@@ -577,11 +576,9 @@ void MainDialog::OnBugReport() {
       inputs.board = FormatBoard(
           BoardLayout{snapshot.columns, snapshot.columnCount, snapshot.cells, snapshot.stockSlots});
     }
-    // The capture the engine last looked at belongs to the thread of the turns: while the
-    // worker runs, a fresh capture of the game's window stands in for it.
-    if (!running_ && !engine_.Reader().Screen().WindowCapture().Empty()) {
-      inputs.capture = engine_.Reader().Screen().WindowCapture();
-    } else if (const std::optional<Rect> rect = platform_.windows.WindowRect(game)) {
+    // The capture the engine last read belongs to the thread of the turns; a fresh capture of
+    // the game's window shows the same screen without reaching into it.
+    if (const std::optional<Rect> rect = platform_.windows.WindowRect(game)) {
       if (auto capture = CaptureScreenRect(platform_.screen, *rect)) {
         inputs.capture = std::move(capture->image);
       }

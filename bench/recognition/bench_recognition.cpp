@@ -12,18 +12,11 @@
 #include "recognition/screen_reader.h"
 #include "resources/embedded_resources.h"
 #include "table/table_renderer.h"
+#include "tools/recognition/picture_window.h"
 
 namespace brovik {
 namespace {
 
-class FrameClient : public sim::WindowClient {
- public:
-  explicit FrameClient(Image frame) : frame_(std::move(frame)) {}
-  void Paint(Image& canvas) override { canvas.Blit(frame_, 0, 0); }
-
- private:
-  Image frame_;
-};
 
 // The busy table is only read: automatic play on the card table clicks nothing.
 class NoClicks final : public GameClicker {
@@ -39,7 +32,7 @@ void ScreenRead(benchmark::State& state) {
   spec.className = "MozillaWindowClass";
   spec.title = "Practice table - Mozilla Firefox";
   spec.rect = Rect{200, 20, 200 + frame.Width(), 20 + frame.Height()};
-  const WindowId window = desk.CreateWindow(spec, std::make_shared<FrameClient>(frame));
+  const WindowId window = desk.CreateWindow(spec, std::make_shared<PictureWindow>(frame));
   desk.SetForegroundWindow(window);
   const ReferenceImages images = ReferenceImages::BuiltIn();
   NoClicks clicker;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/tests/board_fixtures.h"
 
@@ -50,10 +54,19 @@ TEST(Notation, RandomLayoutsRoundTripExactly) {
   for (int round = 0; round < 200; ++round) {
     BoardLayout layout;
     layout.columnCount = pick(2) ? 10 : 11;
+    // Within what a game holds: the stock and the cells first, the columns from what is left.
+    int left = kCardsInGame;
+    for (Card& slot : layout.stockSlots) {
+      slot = randomCard(false);
+      if (slot.rank != kRankFaceDown) left -= kCardsPerStockSlot;
+    }
+    for (Card& cell : layout.cells) {
+      cell = randomCard(false);
+      if (IsFaceRank(cell.rank)) --left;
+    }
     for (CardSet& column : layout.columns)
-      for (int n = pick(3) == 0 ? 0 : pick(20); n > 0; --n) column.Add(randomCard(true));
-    for (Card& cell : layout.cells) cell = randomCard(false);
-    for (Card& slot : layout.stockSlots) slot = randomCard(false);
+      for (int n = pick(3) == 0 ? 0 : std::min(pick(20), left); n > 0; --n, --left)
+        column.Add(randomCard(true));
     const std::string text = FormatBoard(layout);
     BoardLayout back;
     std::string error;
@@ -88,6 +101,64 @@ TEST(Notation, RejectsMalformedTextNamingThePosition) {
     EXPECT_FALSE(ParseBoard(c.text, layout, error)) << c.text;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << "\n  got: " << error;
   }
+}
+
+// A board whose columns hold `counts` face-down cards, with the given cells and stock.
+std::string BoardText(const std::vector<int>& counts, std::string_view cells,
+                      std::string_view stock) {
+  std::string text;
+  for (int c = 0; c < kColumnSlots; ++c) {
+    if (c > 0) text += '/';
+    const int n = c < static_cast<int>(counts.size()) ? counts[static_cast<std::size_t>(c)] : 0;
+    text += n == 0 ? std::string("-") : std::string(static_cast<std::size_t>(n), '#');
+  }
+  return text + " 10 " + std::string(cells) + " " + std::string(stock);
+}
+
+struct CardCountCase {
+  std::vector<int> columns;
+  const char* cells;
+  const char* stock;
+  const char* error;  // the start of the message, or nullptr when the board is accepted
+};
+
+TEST(Notation, RefusesBoardsWithMoreCardsThanAGameHas) {
+  static_assert(kCardsInGame == 107);
+  const CardCountCase cases[] = {
+      {{107}, "-,-", "-,-,-,-,-", nullptr},
+      {{108}, "-,-", "-,-,-,-,-", "position 108: column 0 holds more than the 107 cards"},
+      {{11, 11, 11, 11, 11, 11, 11, 11, 11, 8}, "-,-", "-,-,-,-,-", nullptr},
+      {{11, 11, 11, 11, 11, 11, 11, 11, 11, 9},
+       "-,-",
+       "-,-,-,-,-",
+       "position 117: the board holds more than the 107 cards"},  // the 9th card of column 9
+      {{105}, "Kh,Qs", "-,-,-,-,-", nullptr},
+      {{106}, "Kh,Qs", "-,-,-,-,-", "position 134: the board holds more"},
+      {{106}, "+,*", "-,-,-,-,-", nullptr},  // an open cell and a closed one hold no card
+      {{57}, "-,-", "*,*,*,*,*", nullptr},   // each slot stands for its deal of ten
+      {{58}, "-,-", "*,+,Kh,*,*", "position 96: the board with its stock holds more"},
+  };
+  for (const CardCountCase& c : cases) {
+    const std::string text = BoardText(c.columns, c.cells, c.stock);
+    BoardLayout layout;
+    std::string error;
+    const bool parsed = ParseBoard(text, layout, error);
+    if (!c.error) {
+      EXPECT_TRUE(parsed) << text << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(parsed) << text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << text << "\n  got: " << error;
+  }
+}
+
+TEST(Notation, RefusesALongColumnAtTheFirstCardTooMany) {
+  const std::string column(1'000'000, '#');
+  CardSet set;
+  std::string error;
+  EXPECT_FALSE(ParseColumn(column, set, error));
+  EXPECT_EQ(error.rfind("position 108: column 0 holds more", 0), 0u) << error;
+  EXPECT_TRUE(ParseColumn(column.substr(0, kCardsInGame), set, error)) << error;
 }
 
 TEST(Notation, ArbitraryBytesNeverCrashTheParser) {

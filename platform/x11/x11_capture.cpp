@@ -208,6 +208,7 @@ bool ScreenCapture::CaptureInto(const Rect& r, Image& out, int x, int y) {
   if (connection_.Lost()) return false;
   if (!trueColour_) ReadColourMap();
   if (segment_ && CaptureShared(r, out, x, y)) return true;
+  // Also where the segment just went (a screen that grew beyond what the server would share).
   return CaptureCopied(r, out, x, y);
 }
 
@@ -217,9 +218,9 @@ bool ScreenCapture::CaptureShared(const Rect& r, Image& out, int x, int y) {
       XShmCreateImage(connection_.Get(), visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
                       &info, static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
   if (!image) return false;
-  bool ok =
-      static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height) <=
-      segment_->capacity;
+  const std::size_t bytes =
+      static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
+  bool ok = bytes <= segment_->capacity;
   if (ok) {
     image->data = info.shmaddr;
     ok = XShmGetImage(connection_.Get(), connection_.Root(), image, r.left, r.top, AllPlanes);
@@ -228,6 +229,12 @@ bool ScreenCapture::CaptureShared(const Rect& r, Image& out, int x, int y) {
   connection_.TakeErrors();
   image->data = nullptr;  // the segment is not XDestroyImage's to free
   XDestroyImage(image);
+  if (bytes > segment_->capacity) {
+    // The screen grew: a segment of the new size, or none when the server will not share it.
+    DetachSegment();
+    if (AttachSegment(bytes) && !SegmentWorks()) DetachSegment();
+    return segment_ && CaptureShared(r, out, x, y);
+  }
   return ok;
 }
 

@@ -52,7 +52,7 @@ class TurnTest : public ::testing::Test {
     board_.viewHeight = 300;
     board_.playFlag = true;
     // The first readings only look for the help button.
-    for (int k = 0; k < 7 && !engine_.Reader().Screen().AreaFound(); ++k) {
+    for (int k = 0; k < 7 && !engine_.Reader().AreaFound(); ++k) {
       engine_.Reader().FindGameWindow(board_);
       engine_.Reader().CheckGameArea(board_);
     }

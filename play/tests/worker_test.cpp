@@ -77,7 +77,7 @@ TEST(WorkerCycle, ATurnLongerThanThePeriodStartsTheNextCycleAtOnce) {
   Board& board = engine.GetBoard();
   board.autoPlay = 1;
   board.turnPeriod = 500;
-  for (int k = 0; k < 7 && !engine.Reader().Screen().AreaFound(); ++k) {
+  for (int k = 0; k < 7 && !engine.Reader().AreaFound(); ++k) {
     engine.Reader().FindGameWindow(board);
     engine.Reader().CheckGameArea(board);
   }
@@ -166,6 +166,35 @@ TEST(WorkerThread, StopDuringADragReleasesTheButtonAndEndsTheWorker) {
   EXPECT_TRUE(board.history.empty());
   // The board view's copy can still be taken: no lock was left held.
   EXPECT_EQ(d.engine.Snapshot().columns[0].GetCount(), board.columns[0].GetCount());
+}
+
+TEST(WorkerThread, TheInterfaceThreadReadsWhatTheWorkerWritesWithoutARace) {
+  RealTimeDesk d(kOneMovePosition);
+  Board& board = d.engine.GetBoard();
+  board.turnPeriod = 200;
+  d.engine.Worker().StartWorker();
+  // What the dialog's timers read while the worker plays: the board view's copy, the status
+  // line, the counters and flags.
+  // Until the view has shown cards for a few cycles (a sanitizer build reads slowly).
+  constexpr int kCyclesWatched = 5;
+  const auto until = steady_clock::now() + kReachLimit * 6;
+  int updates = 0;
+  int cardsSeen = 0;
+  int flagsSeen = 0;
+  while ((cardsSeen == 0 || updates < kCyclesWatched) && steady_clock::now() < until) {
+    const BoardSnapshot snap = d.engine.Snapshot();
+    for (int c = 0; c < snap.columnCount; ++c) cardsSeen += snap.columns[c].GetCount();
+    updates += board.updateCount.exchange(0);
+    EXPECT_FALSE(std::string(board.statusText).empty());
+    // Read as the dialog reads them (the thread sanitizer watches these reads).
+    flagsSeen += d.engine.GamesPlayed() + d.engine.GamesWon() + board.gameOver + board.boardShown;
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  d.engine.Worker().StopWorker();
+  EXPECT_GT(updates, 0);
+  EXPECT_GT(cardsSeen, 0);
+  EXPECT_GT(flagsSeen, 0);  // the board was shown
+  EXPECT_GT(d.engine.Executor().Counts().moves + d.engine.Executor().Counts().presses, 0);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace brovik {
 namespace {
@@ -108,9 +112,28 @@ TEST(FindImage, RectangleOffTheImageAndEmptyTemplateAreSafe) {
   EXPECT_FALSE(FindImage(Image(), templ, {0, 0, 20, 20}, 2));
 }
 
-// The first position at which at most `allowance` pixels differ, counted pixel by pixel.
+// The pixels of `image` beyond `tolerance` from `colour`.
+int Standing(const Image& image, Rgb colour, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      n += ColourMatches(image.At(x, y), colour, tolerance) ? 0 : 1;
+  return n;
+}
+
+// The first position at which at most `allowance` pixels differ, counted pixel by pixel, and
+// whose window stands out from its main colour at least half as much as the template does
+// from its own.
 std::optional<Point> NaiveSearch(const Image& hay, const Image& templ, const Rect& region,
                                  int allowance, int tolerance) {
+  std::map<std::uint32_t, int> counts;
+  for (int y = 0; y < templ.Height(); ++y)
+    for (int x = 0; x < templ.Width(); ++x) ++counts[PackRgb(templ.At(x, y))];
+  std::uint32_t main = 0;
+  int mainCount = 0;
+  for (const auto& [colour, n] : counts)
+    if (n > mainCount) std::tie(main, mainCount) = std::pair{colour, n};
+  const int templateStanding = Standing(templ, UnpackRgb(main), tolerance);
   const Image area = CropBitmap(hay, region);
   for (int cy = 0; cy + templ.Height() <= area.Height(); ++cy)
     for (int cx = 0; cx + templ.Width() <= area.Width(); ++cx) {
@@ -118,8 +141,24 @@ std::optional<Point> NaiveSearch(const Image& hay, const Image& templ, const Rec
       for (int y = 0; y < templ.Height(); ++y)
         for (int x = 0; x < templ.Width(); ++x)
           if (!ColourMatches(area.At(cx + x, cy + y), templ.At(x, y), tolerance)) ++differing;
-      if (differing <= allowance)
-        return Point{region.left + cx + templ.Width() / 2, region.top + cy + templ.Height() / 2};
+      if (differing > allowance) continue;
+      std::array<std::vector<int>, 3> channels;
+      for (int y = 0; y < templ.Height(); ++y)
+        for (int x = 0; x < templ.Width(); ++x)
+          if (PackRgb(templ.At(x, y)) == main) {
+            const Rgb p = area.At(cx + x, cy + y);
+            channels[0].push_back(p.r);
+            channels[1].push_back(p.g);
+            channels[2].push_back(p.b);
+          }
+      for (auto& c : channels) std::sort(c.begin(), c.end());
+      const std::size_t middle = channels[0].size() / 2;
+      const Rgb areaMain{static_cast<std::uint8_t>(channels[0][middle]),
+                         static_cast<std::uint8_t>(channels[1][middle]),
+                         static_cast<std::uint8_t>(channels[2][middle])};
+      const Image window = area.Crop(cx, cy, cx + templ.Width(), cy + templ.Height());
+      if (2 * Standing(window, areaMain, tolerance) < templateStanding) continue;
+      return Point{region.left + cx + templ.Width() / 2, region.top + cy + templ.Height() / 2};
     }
   return std::nullopt;
 }
@@ -214,6 +253,27 @@ TEST(FindImage, LenientSearchAgreesWithPixelByPixelCount) {
   }
 }
 
+// A low-contrast button (most of it within the tolerance of a plain ground) is not found on
+// the plain ground, only where it is drawn.
+TEST(FindImage, APlainAreaIsNoMatchForATemplateWithAPicture) {
+  constexpr Rgb kButton{26, 60, 100};
+  constexpr Rgb kRim{22, 29, 37};
+  constexpr Rgb kQuestionMark{127, 127, 127};
+  Image templ(19, 19, kButton);
+  templ.FillRect(0, 0, 19, 4, kRim);
+  templ.FillRect(8, 6, 12, 10, kQuestionMark);  // 16 pixels: fewer than the allowance of 36
+  constexpr Rgb kPlain{8, 32, 72};              // within 35 of the button and of its rim
+  Image hay(120, 60, kPlain);
+  ASSERT_EQ(Standing(templ, kButton, 35), 76 + 16);
+  EXPECT_FALSE(FindImageLenient(hay, templ, {0, 0, 120, 60}, 10, 35));
+  hay.Blit(templ, 90, 30);
+  const auto hit = FindImageLenient(hay, templ, {0, 0, 120, 60}, 10, 35);
+  ASSERT_TRUE(hit);
+  EXPECT_TRUE((Rect{98, 38, 101, 41}.Contains(*hit))) << hit->x << " " << hit->y;
+  // A template without a picture still matches a plain area of its colour.
+  EXPECT_EQ(FindImage(hay, Image(11, 11, kPlain), {0, 0, 120, 60}, 35), (Point{5, 5}));
+}
+
 TEST(CropBitmap, KeepsRequestedSizeAndFillsOutside) {
   Image src(4, 3, kMark);
   const Image cut = CropBitmap(src, {-2, 1, 6, 5});
@@ -259,6 +319,39 @@ TEST(ImageAtPosition, ExactColoursAtExactPlaceInsideTheCapture) {
   EXPECT_FALSE(ImageAtPosition(Image(), cap, {0, 0}));
 }
 
+TEST(ImageAtPosition, OnAHighColourDisplayOnlyTheBitsItKeepsCount) {
+  const Image ref = Pattern(6, 3);
+  // The reference as 16-bit displays show it: 5-6-5 pixels widened by repeating their top
+  // bits, or by filling with zeros.
+  const auto widened = [&ref](bool repeat) {
+    Image out = ref;
+    for (int y = 0; y < ref.Height(); ++y)
+      for (int x = 0; x < ref.Width(); ++x) {
+        const Rgb c = ref.At(x, y);
+        const auto keep = [repeat](std::uint8_t v, int bits) {
+          const int top = v >> (8 - bits);
+          const int low = repeat ? top >> (2 * bits - 8) : 0;
+          return static_cast<std::uint8_t>((top << (8 - bits)) | low);
+        };
+        out.Set(x, y, Rgb{keep(c.r, 5), keep(c.g, 6), keep(c.b, 5)});
+      }
+    return out;
+  };
+  for (const bool repeat : {true, false}) {
+    Image cap(30, 20, kGround);
+    cap.Blit(widened(repeat), 10, 4);
+    EXPECT_TRUE(ImageAtPosition(ref, cap, {10, 4}, ColourDepth::kHighColour)) << repeat;
+    EXPECT_FALSE(ImageAtPosition(ref, cap, {10, 4}, ColourDepth::kTrueColour)) << repeat;
+    EXPECT_FALSE(ImageAtPosition(ref, cap, {11, 4}, ColourDepth::kHighColour)) << repeat;
+    // A difference a 16-bit display shows still tells the images apart: the lowest kept bit
+    // of green.
+    Rgb c = cap.At(12, 5);
+    c.g = static_cast<std::uint8_t>(c.g ^ 0x04);
+    cap.Set(12, 5, c);
+    EXPECT_FALSE(ImageAtPosition(ref, cap, {10, 4}, ColourDepth::kHighColour)) << repeat;
+  }
+}
+
 TEST(Binarise, EveryPixelBecomesExactlyInkOrPaper) {
   constexpr Rgb kInk{51, 51, 51};
   constexpr Rgb kPaper{255, 255, 255};
@@ -286,19 +379,6 @@ TEST(FindFirstPixel, ExclusiveEdgesDirectionAndClipping) {
   EXPECT_EQ(FindFirstPixel(img, kMark, {2, 0, 5, 6}, ScanFrom::kTop, 2), std::nullopt);
   EXPECT_EQ(FindFirstPixel(img, kMark, {-10, -10, 100, 100}, ScanFrom::kTop, 2), (Point{1, 2}));
   EXPECT_EQ(FindFirstPixel(img, kMark, {6, 6, 2, 2}, ScanFrom::kTop, 2), std::nullopt);
-}
-
-TEST(SaveBitmapFile, WritesAReadableFileAndReportsFailure) {
-  const Image img = Pattern(7, 5);
-  const std::string path = ::testing::TempDir() + "toolkit_save.bmp";
-  std::string error;
-  ASSERT_TRUE(SaveBitmapFile(img, path, error)) << error;
-  const auto back = ReadBmpFile(path, error);
-  ASSERT_TRUE(back) << error;
-  EXPECT_EQ(*back, img);
-  std::remove(path.c_str());
-  EXPECT_FALSE(SaveBitmapFile(img, "/nonexistent-dir/x.bmp", error));
-  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

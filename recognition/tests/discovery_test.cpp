@@ -3,8 +3,9 @@
 #include <memory>
 
 #include "platform/sim/sim_desktop.h"
-#include "recognition/covering_windows.h"
-#include "recognition/game_screen.h"
+#include "recognition/candidate_windows.h"
+#include "recognition/game_window_finder.h"
+#include "recognition/screen_tests.h"
 #include "synthetic_game.h"
 
 namespace brovik {
@@ -14,63 +15,119 @@ using testing::DrawCentred;
 using testing::PictureClient;
 using testing::RecordingClicker;
 
-WindowId Make(sim::SimDesktop& desk, const char* cls, const char* title, Rect rect,
+struct Made {
+  const char* cls = "Browser";
+  const char* title = "Game";
+  Rect rect = {};
+  WindowType type = WindowType::kNormal;
+  const char* instance = "";
+};
+
+WindowId Make(sim::SimDesktop& desk, const Made& made,
               std::shared_ptr<sim::WindowClient> client = nullptr, WindowId parent = kNoWindow) {
   sim::WindowSpec spec;
-  spec.className = cls;
-  spec.title = title;
-  spec.rect = rect;
+  spec.className = made.cls;
+  spec.instanceName = made.instance;
+  spec.title = made.title;
+  spec.rect = made.rect;
+  spec.type = made.type;
   spec.parent = parent;
   return desk.CreateWindow(spec, std::move(client));
 }
 
-TEST(EnumerateCandidateWindows, FiltersByStateTitleClassAndSize) {
+TEST(EnumerateCandidateWindows, FiltersByStateTypeTitleClassAndSize) {
   sim::SimDesktop desk;
   struct Case {
-    const char* cls;
-    const char* title;
-    int width, height;
+    Made made;
     bool candidate;
   };
+  const Rect big{10, 10, 910, 710};
   const Case cases[] = {
-      {"MozillaWindowClass", "Game", 451, 401, true},
-      {"MozillaWindowClass", "Game", 451, 400, false},
-      {"MozillaWindowClass", "Game", 450, 401, false},
-      {"MozillaWindowClass", "", 900, 700, false},
-      {"MozillaWindowClass", "Apps - Microsoft Store", 900, 700, false},
-      {"MyButtonClass", "Game", 900, 700, false},
-      {"MYBUTTONCLASS", "Game", 900, 700, true},
-      {"Shell_TrayWnd", "Taskbar", 1920, 800, false},
-      {"xfce4-panel", "Panel", 1920, 800, false},
-      {"Chrome_WidgetWin_1", "Game - Chromium", 900, 700, true},
+      {{"MozillaWindowClass", "Game", {10, 10, 461, 411}}, true},
+      {{"MozillaWindowClass", "Game", {10, 10, 461, 410}}, false},
+      {{"MozillaWindowClass", "Game", {10, 10, 460, 411}}, false},
+      {{"MozillaWindowClass", "", big}, false},
+      {{"MozillaWindowClass", "Apps - Microsoft Store", big}, false},
+      {{"MyButtonClass", "Game", big}, false},
+      {{"MYBUTTONCLASS", "Game", big}, true},
+      {{"Shell_TrayWnd", "Taskbar", big}, false},
+      {{"Chromium", "Game - Chromium", big, WindowType::kNormal, "chromium"}, true},
+      {{"Gimp", "Layers", big, WindowType::kDialog}, true},
+      // Parts of the desktop and short-lived helpers, by their type whatever their class.
+      {{"Xfce4-panel", "Panel", {0, 0, 1920, 800}, WindowType::kDock}, false},
+      {{"Plank", "Dock", big, WindowType::kDock}, false},
+      {{"Xfdesktop", "Desktop", {0, 0, 1920, 1080}, WindowType::kDesktop}, false},
+      {{"Firefox", "Tip", big, WindowType::kTooltip}, false},
+      {{"Xfce4-notifyd", "Mail", big, WindowType::kNotification}, false},
+      {{"Firefox", "Menu", big, WindowType::kPopupMenu}, false},
+      {{"Firefox", "Menu", big, WindowType::kDropdownMenu}, false},
+      {{"Gimp", "Loading", big, WindowType::kSplash}, false},
+      {{"Gimp", "Tools", big, WindowType::kUtility}, false},
+      {{"Gimp", "Tools", big, WindowType::kToolbar}, false},
   };
   std::vector<WindowId> expected;
   for (const Case& c : cases) {
-    const WindowId w = Make(desk, c.cls, c.title, {10, 10, 10 + c.width, 10 + c.height});
+    const WindowId w = Make(desk, c.made);
     if (c.candidate) expected.insert(expected.begin(), w);  // created last is topmost
   }
-  const WindowId hidden = Make(desk, "Browser", "Hidden", {0, 0, 900, 700});
+  const WindowId hidden = Make(desk, {.title = "Hidden", .rect = big});
   desk.ShowWindow(hidden, false);
-  const WindowId minimised = Make(desk, "Browser", "Minimised", {0, 0, 900, 700});
+  const WindowId minimised = Make(desk, {.title = "Minimised", .rect = big});
   desk.MinimizeWindow(minimised, true);
   EXPECT_EQ(EnumerateCandidateWindows(desk.GetPlatform().windows), expected);
 }
 
 TEST(IsAnchorVisible, CoveredUncoveredAndThroughAChild) {
   sim::SimDesktop desk;
-  const WindowId browser = Make(desk, "Browser", "Game", {100, 100, 1100, 900});
+  const WindowId browser = Make(desk, {.rect = {100, 100, 1100, 900}});
   const Windows& windows = desk.GetPlatform().windows;
-  EXPECT_TRUE(IsAnchorVisible(windows, browser, 500, 400));
+  EXPECT_TRUE(IsAnchorVisible(windows, browser, {500, 400}));
   // A child of the browser (a plug-in area) at the anchor climbs to the browser.
-  Make(desk, "PluginArea", "", {550, 450, 700, 600}, nullptr, browser);
-  EXPECT_TRUE(IsAnchorVisible(windows, browser, 500, 400));
+  Make(desk, {.cls = "PluginArea", .title = "", .rect = {550, 450, 700, 600}}, nullptr, browser);
+  EXPECT_TRUE(IsAnchorVisible(windows, browser, {500, 400}));
   // Another top-level window over the anchor hides the game; elsewhere it does not.
-  const WindowId cover = Make(desk, "Editor", "Notes", {580, 480, 640, 540});
-  EXPECT_FALSE(IsAnchorVisible(windows, browser, 500, 400));
-  EXPECT_TRUE(IsAnchorVisible(windows, browser, 100, 100));
+  const WindowId cover =
+      Make(desk, {.cls = "Editor", .title = "Notes", .rect = {580, 480, 640, 540}});
+  EXPECT_FALSE(IsAnchorVisible(windows, browser, {500, 400}));
+  EXPECT_TRUE(IsAnchorVisible(windows, browser, {100, 100}));
   desk.DestroyWindow(cover);
-  EXPECT_TRUE(IsAnchorVisible(windows, browser, 500, 400));
-  EXPECT_FALSE(IsAnchorVisible(windows, WindowId{999}, 5, 5));
+  EXPECT_TRUE(IsAnchorVisible(windows, browser, {500, 400}));
+  EXPECT_FALSE(IsAnchorVisible(windows, WindowId{999}, {5, 5}));
+}
+
+TEST(IsBrowserClass, TheCommonBrowsersByEitherPartOfTheirClassWithoutRegardToCase) {
+  struct Case {
+    const char* className;
+    const char* instanceName;
+    bool browser;
+  };
+  const Case cases[] = {
+      {"Chromium", "chromium", true},
+      {"Chromium-browser", "chromium-browser", true},
+      {"Google-chrome", "google-chrome", true},
+      {"Google-chrome-beta", "google-chrome-beta", true},
+      {"Microsoft-edge", "microsoft-edge", true},
+      {"Brave-browser", "brave-browser", true},
+      {"Vivaldi-stable", "vivaldi-stable", true},
+      {"Opera", "opera", true},
+      {"firefox", "Navigator", true},
+      {"firefox-esr", "Navigator", true},
+      {"", "NAVIGATOR", true},
+      {"Epiphany", "epiphany", true},
+      {"org.gnome.Epiphany", "org.gnome.Epiphany", true},
+      {"MozillaWindowClass", "", true},
+      {"MOZILLAWINDOWCLASS", "", true},
+      {"Chrome_WidgetWin_1", "", true},
+      {"IEFrame", "", true},
+      {"Gedit", "gedit", false},
+      {"Operator", "operator", false},
+      {"Navigator2", "navigator2", false},
+      {"Thunderbird", "Mail", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsBrowserClass(c.className, c.instanceName), c.browser)
+        << c.className << " / " << c.instanceName;
 }
 
 // A browser showing the game's help button at kAnchor, on a 1920 x 1080 desktop.
@@ -79,16 +136,19 @@ class DiscoveryTest : public ::testing::Test {
   static constexpr Point kAnchor{850, 650};
   static constexpr Rect kBrowserRect{100, 50, 1100, 810};
 
-  DiscoveryTest() : refs_(testing::SyntheticReferences()) {
-    screen_ = std::make_unique<GameScreen>(desk_.GetPlatform(), refs_,
-                                           std::span<const std::int32_t>(), clicker_);
-  }
+  DiscoveryTest()
+      : refs_(testing::SyntheticReferences()),
+        capture_(refs_),
+        finder_(std::make_unique<GameWindowFinder>(desk_.GetPlatform(), capture_)) {}
 
-  WindowId OpenBrowser(const char* cls = "MozillaWindowClass", int helpLook = kImageHelpButton) {
+  WindowId OpenBrowser(Made made = {.cls = "firefox-esr", .instance = "Navigator"},
+                       int helpLook = kImageHelpButton) {
     Image page(kBrowserRect.Width(), kBrowserRect.Height(), Rgb{0, 90, 40});
     DrawCentred(page, helpLook, kAnchor.x, kAnchor.y);
     client_ = std::make_shared<PictureClient>(page);
-    browser_ = Make(desk_, cls, "Spider - Browser", kBrowserRect, client_);
+    made.title = "Spider - Browser";
+    made.rect = kBrowserRect;
+    browser_ = Make(desk_, made, client_);
     desk_.SetForegroundWindow(browser_);
     return browser_;
   }
@@ -96,97 +156,95 @@ class DiscoveryTest : public ::testing::Test {
   // Calls LocateGameArea until it succeeds; the number of calls, or 0 after `limit`.
   int CallsUntilFound(int limit = 12) {
     for (int i = 1; i <= limit; ++i)
-      if (screen_->LocateGameArea()) return i;
+      if (finder_->LocateGameArea()) return i;
     return 0;
   }
 
   sim::SimDesktop desk_;
   ReferenceImages refs_;
-  RecordingClicker clicker_;
-  std::unique_ptr<GameScreen> screen_;
+  WindowCapture capture_;
+  std::unique_ptr<GameWindowFinder> finder_;
   std::shared_ptr<PictureClient> client_;
   WindowId browser_;
 };
 
 TEST_F(DiscoveryTest, AnchorIsFoundAtTheFirstFullSearchAndThenConfirmed) {
   OpenBrowser();
-  EXPECT_TRUE(screen_->FindGameWindow());  // topmost acceptable window, taken on trust
-  EXPECT_EQ(screen_->GameWindow(), browser_);
+  EXPECT_TRUE(finder_->FindGameWindow());  // topmost acceptable window, taken on trust
+  EXPECT_EQ(finder_->GameWindow(), browser_);
   EXPECT_EQ(CallsUntilFound(), 4);
-  EXPECT_EQ(screen_->GetAnchor(), kAnchor);
-  EXPECT_EQ(screen_->Regions().playing,
-            InclusiveRect(kAnchor.x - 772, kAnchor.y - 17, kAnchor.x - 653, kAnchor.y + 18));
+  EXPECT_EQ(finder_->LastAnchorSearch(), AnchorSearch::kWholeLowerRight);
+  EXPECT_EQ(finder_->Anchor(), kAnchor);
   // Later calls confirm it near its last place.
   for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(screen_->LocateGameArea());
-    EXPECT_EQ(screen_->SearchPhase(), 7);
+    ASSERT_TRUE(finder_->LocateGameArea());
+    EXPECT_EQ(finder_->LastAnchorSearch(), AnchorSearch::kNearLastMatch);
   }
 }
 
 TEST_F(DiscoveryTest, EveryLookOfTheHelpButtonIsAnAnchor) {
   for (const int look : {kImageHelpButton, kImageHelpButtonLit, kImageHelpButtonDark}) {
     desk_.DestroyWindow(browser_);
-    screen_ = std::make_unique<GameScreen>(desk_.GetPlatform(), refs_,
-                                           std::span<const std::int32_t>(), clicker_);
-    OpenBrowser("MozillaWindowClass", look);
+    finder_ = std::make_unique<GameWindowFinder>(desk_.GetPlatform(), capture_);
+    OpenBrowser({}, look);
     EXPECT_EQ(CallsUntilFound(), 4) << look;
-    EXPECT_EQ(screen_->GetAnchor(), kAnchor) << look;
+    EXPECT_EQ(finder_->Anchor(), kAnchor) << look;
   }
 }
 
 TEST_F(DiscoveryTest, ResizeDropsTheAnchorUntilTheNextFullSearch) {
   OpenBrowser();
   ASSERT_EQ(CallsUntilFound(), 4);
+  ASSERT_TRUE(finder_->LocateGameArea());  // confirmed
   desk_.MoveWindow(browser_, {kBrowserRect.left, kBrowserRect.top, kBrowserRect.right + 10,
                               kBrowserRect.bottom});
-  EXPECT_FALSE(screen_->LocateGameArea());
-  EXPECT_EQ(screen_->GetAnchor(), Point{});
-  const int calls = CallsUntilFound();
-  EXPECT_GE(calls, 1);
-  EXPECT_LE(calls, 6);
-  EXPECT_EQ(screen_->SearchPhase(), 4);
+  EXPECT_FALSE(finder_->LocateGameArea());
+  EXPECT_EQ(finder_->Anchor(), Point{});
+  // After a confirmation the cycle of searches starts again: the call above was its first, and
+  // the full search comes at its fourth.
+  EXPECT_EQ(CallsUntilFound(), 3);
+  EXPECT_EQ(finder_->LastAnchorSearch(), AnchorSearch::kWholeLowerRight);
   // A move without a resize keeps it: positions are window coordinates.
   desk_.MoveWindow(browser_, {200, 100, 1210, 860});
-  EXPECT_TRUE(screen_->LocateGameArea());
+  EXPECT_TRUE(finder_->LocateGameArea());
 }
 
 TEST_F(DiscoveryTest, RememberedWindowIsKeptWhileAnotherCoversTheGameElsewhere) {
   OpenBrowser();
   ASSERT_EQ(CallsUntilFound(), 4);
-  ASSERT_TRUE(screen_->FindGameWindow());  // the anchor is visible: the window is remembered
+  ASSERT_TRUE(finder_->FindGameWindow());  // the anchor is visible: the window is remembered
   // A large window over the left half of the game does not change the choice...
-  const WindowId other = Make(desk_, "Editor", "Notes", {0, 0, 700, 700});
-  EXPECT_TRUE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), browser_);
-  EXPECT_TRUE(screen_->LocateGameArea());
+  const WindowId other = Make(desk_, {.cls = "Editor", .title = "Notes", .rect = {0, 0, 700, 700}});
+  EXPECT_TRUE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), browser_);
+  EXPECT_TRUE(finder_->LocateGameArea());
   // ...nor does one over the anchor while the window is remembered.
   desk_.MoveWindow(other, {800, 600, 1300, 1000});
-  EXPECT_TRUE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), browser_);
+  EXPECT_TRUE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), browser_);
   // Once the game window is minimised, the topmost candidate covers the anchor: refused.
   desk_.MinimizeWindow(browser_, true);
-  EXPECT_FALSE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), kNoWindow);
+  EXPECT_FALSE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), kNoWindow);
   // Restored and uncovered, it is chosen and remembered again.
   desk_.MinimizeWindow(browser_, false);
   desk_.DestroyWindow(other);
-  EXPECT_TRUE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), browser_);
+  EXPECT_TRUE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), browser_);
 }
 
 TEST_F(DiscoveryTest, ANewCandidateCoveredAtTheAnchorIsRefused) {
   OpenBrowser();
   ASSERT_EQ(CallsUntilFound(), 4);
   // A small window (no candidate itself) over the anchor before the window is remembered.
-  const WindowId tip =
-      Make(desk_, "Tip", "Tip",
-           {kBrowserRect.left + kAnchor.x - 20, kBrowserRect.top + kAnchor.y - 20,
-            kBrowserRect.left + kAnchor.x + 20, kBrowserRect.top + kAnchor.y + 20});
-  EXPECT_FALSE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), kNoWindow);
+  const Point at{kBrowserRect.left + kAnchor.x, kBrowserRect.top + kAnchor.y};
+  const WindowId tip = Make(
+      desk_, {.cls = "Tip", .title = "Tip", .rect = {at.x - 20, at.y - 20, at.x + 20, at.y + 20}});
+  EXPECT_FALSE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), kNoWindow);
   desk_.DestroyWindow(tip);
-  EXPECT_TRUE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), browser_);
+  EXPECT_TRUE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), browser_);
 }
 
 TEST_F(DiscoveryTest, MissingOrMalformedReferencesFindNothing) {
@@ -196,18 +254,21 @@ TEST_F(DiscoveryTest, MissingOrMalformedReferencesFindNothing) {
   const ReferenceImages broken(bad);
   ASSERT_EQ(broken.Errors().size(), 1u);
   EXPECT_EQ(broken.LoadReferenceBitmap(kImageHelpButton), nullptr);
-  GameScreen blind(desk_.GetPlatform(), broken, {}, clicker_);
+  WindowCapture capture(broken);
+  GameWindowFinder blind(desk_.GetPlatform(), capture);
   for (int i = 0; i < 7; ++i) EXPECT_FALSE(blind.LocateGameArea());
-  EXPECT_FALSE(blind.FindImage(kImageScoreButton, {0, 0, 500, 500}, 35));
-  EXPECT_FALSE(blind.PlayingTest());
+  EXPECT_FALSE(capture.FindImage(kImageScoreButton, {0, 0, 500, 500}, 35));
+  RecordingClicker clicker;
+  const ScreenTests tests(capture, clicker);
+  EXPECT_FALSE(tests.PlayingTest());
 }
 
 TEST_F(DiscoveryTest, OwnWindowIsNeverChosen) {
   OpenBrowser();
-  const WindowId own = Make(desk_, "Brovik", "Brovik", {0, 0, 600, 500});
-  screen_->SetOwnWindow(own);
-  ASSERT_TRUE(screen_->FindGameWindow());
-  EXPECT_EQ(screen_->GameWindow(), browser_);
+  const WindowId own = Make(desk_, {.cls = "Brovik", .title = "Brovik", .rect = {0, 0, 600, 500}});
+  finder_->SetOwnWindow(own);
+  ASSERT_TRUE(finder_->FindGameWindow());
+  EXPECT_EQ(finder_->GameWindow(), browser_);
 }
 
 TEST_F(DiscoveryTest, VanishedWindowAndHeldButton) {
@@ -216,38 +277,39 @@ TEST_F(DiscoveryTest, VanishedWindowAndHeldButton) {
   // The user holding the primary button: nothing is done and the last result stays.
   desk_.UserMoveCursor({50, 1000});
   desk_.UserPressButton(MouseButton::kLeft);
-  const int phase = screen_->SearchPhase();
-  EXPECT_TRUE(screen_->LocateGameArea());
-  EXPECT_EQ(screen_->SearchPhase(), phase);
+  const auto captures = capture_.Serial();
+  EXPECT_TRUE(finder_->LocateGameArea());
+  EXPECT_EQ(capture_.Serial(), captures);
   desk_.UserReleaseButton(MouseButton::kLeft);
   // The window goes away: the anchor is dropped, nothing is read from it.
   desk_.DestroyWindow(browser_);
-  EXPECT_FALSE(screen_->LocateGameArea());
-  EXPECT_EQ(screen_->GetAnchor(), Point{});
-  EXPECT_FALSE(screen_->CaptureWindow(browser_));
-  EXPECT_TRUE(screen_->WindowCapture().Empty());
-  EXPECT_EQ(screen_->CountColour(Rgb{0, 90, 40}, {0, 0, 100, 100}, 0), 0);
+  EXPECT_FALSE(finder_->LocateGameArea());
+  EXPECT_EQ(finder_->Anchor(), Point{});
+  EXPECT_FALSE(capture_.Capture(desk_.GetPlatform(), browser_));
+  EXPECT_TRUE(capture_.Pixels().Empty());
+  EXPECT_EQ(capture_.CountColour(Rgb{0, 90, 40}, {0, 0, 100, 100}, 0), 0);
 }
 
 TEST_F(DiscoveryTest, ZoomResetWaitsForItsConditionsAndFiresOnce) {
   OpenBrowser();
-  const WindowId small = Make(desk_, "Tool", "Tool", {1500, 900, 1800, 1000});
-  screen_->LocateGameArea();  // arms the reset
-  EXPECT_TRUE(screen_->ZoomResetPending());
+  const WindowId small =
+      Make(desk_, {.cls = "Tool", .title = "Tool", .rect = {1500, 900, 1800, 1000}});
+  finder_->LocateGameArea();  // arms the reset
+  EXPECT_TRUE(finder_->ZoomResetPending());
   desk_.SetForegroundWindow(browser_);
   desk_.AdvanceTime(2999);
-  screen_->LocateGameArea();
+  finder_->LocateGameArea();
   desk_.AdvanceTime(1);
-  screen_->SetAutoPlayCopy(true);
-  screen_->LocateGameArea();
-  screen_->SetAutoPlayCopy(false);
+  finder_->SetAutomaticPlay(true);
+  finder_->LocateGameArea();
+  finder_->SetAutomaticPlay(false);
   desk_.SetForegroundWindow(small);
-  screen_->LocateGameArea();
+  finder_->LocateGameArea();
   EXPECT_TRUE(client_->keys.empty());
-  EXPECT_TRUE(screen_->ZoomResetPending());
+  EXPECT_TRUE(finder_->ZoomResetPending());
   desk_.SetForegroundWindow(browser_);
-  screen_->LocateGameArea();
-  EXPECT_FALSE(screen_->ZoomResetPending());
+  finder_->LocateGameArea();
+  EXPECT_FALSE(finder_->ZoomResetPending());
   ASSERT_EQ(client_->keys.size(), 4u);
   using K = WindowEvent::Kind;
   const std::pair<K, int> expected[] = {{K::kKeyDown, kKeyControl},
@@ -259,50 +321,23 @@ TEST_F(DiscoveryTest, ZoomResetWaitsForItsConditionsAndFiresOnce) {
     EXPECT_EQ(client_->keys[i].key, expected[i].second);
   }
   desk_.AdvanceTime(10000);
-  screen_->LocateGameArea();
+  finder_->LocateGameArea();
   EXPECT_EQ(client_->keys.size(), 4u);
 }
 
 TEST_F(DiscoveryTest, ZoomResetOfOtherWindowClassesIsDropped) {
-  OpenBrowser("SomeGameViewer");
-  screen_->LocateGameArea();
+  OpenBrowser({.cls = "Gthumb", .instance = "gthumb"});
+  finder_->LocateGameArea();
   desk_.AdvanceTime(3000);
-  screen_->LocateGameArea();
-  EXPECT_FALSE(screen_->ZoomResetPending());
+  finder_->LocateGameArea();
+  EXPECT_FALSE(finder_->ZoomResetPending());
   EXPECT_TRUE(client_->keys.empty());
-  EXPECT_TRUE(IsZoomResetBrowser("Navigator.firefox"));
-  EXPECT_TRUE(IsZoomResetBrowser("google-chrome.Google-chrome"));
-  EXPECT_FALSE(IsZoomResetBrowser("MOZILLAWINDOWCLASS"));
 }
 
-TEST_F(DiscoveryTest, ChromiumPageIsSizedTo848By600) {
-  // The page child sits inside the frame with 151 pixels of frame across, 160 down.
-  constexpr int kFrameWidth = 151;
-  constexpr int kFrameHeight = 160;
-  Image frame(1000, 760, Rgb{40, 40, 40});
-  DrawCentred(frame, kImageHomeIcon, 970, 120);
-  client_ = std::make_shared<PictureClient>(frame);
-  browser_ = Make(desk_, "Chrome_WidgetWin_1", "Spider - Chromium", {100, 50, 1100, 810}, client_);
-  const WindowId page =
-      Make(desk_, "Chrome_RenderWidgetHostHWND", "", {108, 150, 957, 750}, nullptr, browser_);
-  client_->onResize = [&](int w, int h) {
-    desk_.MoveWindow(page, {108, 150, 108 + w - kFrameWidth, 150 + h - kFrameHeight});
-  };
-  const Windows& windows = desk_.GetPlatform().windows;
-  const auto pageWidth = [&] { return windows.WindowRect(page)->Width(); };
-  ASSERT_EQ(pageWidth(), 849);
-  EXPECT_FALSE(screen_->LocateGameArea());  // the home icon is not known yet
-  EXPECT_TRUE(screen_->LocateGameArea());   // resized; the anchor is the home icon
-  EXPECT_EQ(pageWidth(), 843);
-  EXPECT_EQ(screen_->GetAnchor(), (Point{970, 120}));
-  EXPECT_EQ(screen_->GetAnchorSource(), kAnchorFromHomeIconNow);
-  screen_->LocateGameArea();
-  EXPECT_EQ(pageWidth(), 848);
-  EXPECT_EQ(windows.WindowRect(page)->Height(), 600);
-  screen_->LocateGameArea();
-  EXPECT_EQ(pageWidth(), 848);
-  EXPECT_EQ(FindChildWindowByClass(windows, browser_, "chrome_renderwidgethosthwnd"), page);
-  EXPECT_EQ(FindChildWindowByClass(windows, browser_, "Missing"), kNoWindow);
+TEST(GameRegions, AreTheTablesRectanglesAroundTheAnchor) {
+  const GameRegions r = GameRegions::FromAnchor({850, 650});
+  EXPECT_EQ(r.playing, (Rect{850 - 772, 650 - 17, 850 - 652, 650 + 19}));
+  EXPECT_EQ(r.okButton, (Rect{850 + 173, 650 - 95, 850 + 201, 650 - 73}));
 }
 
 TEST(CaptureScreenRect, ClampsLeftAndTopAndRefusesEmptyRectangles) {

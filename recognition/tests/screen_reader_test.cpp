@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/notation.h"
 #include "platform/sim/sim_desktop.h"
+#include "recognition/board_geometry.h"
 #include "recognition/status_text.h"
 #include "synthetic_game.h"
 #include "synthetic_table.h"
@@ -23,6 +26,18 @@ BoardLayout Parse(const std::string& text) {
   std::string error;
   EXPECT_TRUE(ParseBoard(text, layout, error)) << error << ": " << text;
   return layout;
+}
+
+// The columns of a board as the model keeps them after reading them: face-up cards carry the
+// colour of their ink.
+Columns ExpectedColumns(const std::string& text) {
+  Columns columns = Parse(text).columns;
+  for (CardSet& column : columns)
+    for (int i = 0; i < column.GetCount(); ++i)
+      if (Card& card = column[i]; IsFaceRank(card.rank))
+        card.colour = card.suit == kSuitDiamonds || card.suit == kSuitHearts ? kRedCardColour
+                                                                             : kBlackCardColour;
+  return columns;
 }
 
 // A 1100 x 1000 browser window at (100, 40) whose game has its anchor at kAnchor.
@@ -54,7 +69,7 @@ class ScreenReaderTest : public ::testing::Test {
     reader_.FindGameWindow(board_);
     for (int i = 0; i < 6; ++i) {
       const bool read = reader_.CheckGameArea(board_);
-      if (reader_.Screen().AreaFound()) return read;
+      if (reader_.AreaFound()) return read;
     }
     ADD_FAILURE() << "game area not found";
     return false;
@@ -141,6 +156,119 @@ TEST_F(ScreenReaderTest, ExpectedBoardSuppliesCardsWhoseRankIsHidden) {
   EXPECT_EQ(ReadLayout(layout, options), "5c8s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
 }
 
+TEST_F(ScreenReaderTest, ALoneTInAColumnIsAJackAndTwoGlyphsAreATen) {
+  testing::PaintOptions options;
+  options.rankTexts[{0, 0}] = "1";   // one glyph, stored as "T"
+  options.rankTexts[{1, 0}] = "11";  // two glyphs, whatever they are
+  options.rankTexts[{2, 0}] = "10";
+  EXPECT_EQ(ReadLayout(Parse("Kd/Qs/2c/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"), options),
+            "Jd/Ts/Tc/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+}
+
+TEST_F(ScreenReaderTest, AnUnreadSuitIsTheExpectedCardsWhenRankAndColourAgree) {
+  const BoardLayout layout = Parse("9s8h7s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  testing::PaintOptions options;
+  options.hiddenSuits = {{0, 0}, {0, 1}, {0, 2}};
+  // The expected 9s and 8h lend their suits; the expected 6s has another rank.
+  board_.expectedBoard = ExpectedColumns("9s8h6s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  board_.expectedValid = true;
+  EXPECT_EQ(ReadLayout(layout, options), "9s8h7c/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  // Expected cards of the other colour lend nothing: black reads as clubs, red as diamonds.
+  board_.expectedBoard = ExpectedColumns("9h8s7s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  EXPECT_EQ(ReadLayout(layout, options), "9c8d7s/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  // Nor does an expected board that is not valid.
+  board_.expectedValid = false;
+  EXPECT_EQ(ReadLayout(layout, options), "9c8d7c/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+}
+
+TEST_F(ScreenReaderTest, AFaceUpColumnCardEndsTheFreshDeal) {
+  board_.rankUpState.newDealArmed = true;
+  ReadLayout(Parse("#*/##/-/-/-/-/-/-/-/-/- 10 Qs,- 5h,-,-,-,-"));
+  EXPECT_TRUE(board_.rankUpState.newDealArmed);  // no face-up card in a column yet
+  ReadLayout(Parse("#*/#4c/-/-/-/-/-/-/-/-/- 10 Qs,- 5h,-,-,-,-"));
+  EXPECT_FALSE(board_.rankUpState.newDealArmed);
+}
+
+TEST_F(ScreenReaderTest, CardsInStockSlotsAndFreeCellsCountAsRead) {
+  const std::string slotsAndCells = "-/-/-/-/-/-/-/-/-/-/- 10 Ac,+ 5h,*,+,-,Tc";
+  EXPECT_EQ(ReadLayout(Parse(slotsAndCells)), slotsAndCells);
+  // Cell A's card and the four slots that show a card, a back or a face: the open, empty
+  // cell B holds no card.
+  EXPECT_EQ(board_.cardsRead, 5);
+  EXPECT_EQ(board_.statusText, "Monitoring game");
+  const std::string oneCell = "-/-/-/-/-/-/-/-/-/-/- 10 -,9h -,-,-,-,-";
+  EXPECT_EQ(ReadLayout(Parse(oneCell)), oneCell);
+  EXPECT_EQ(board_.cardsRead, 1);
+}
+
+// The card readers on a picture of their own: rectangles with exactly the pixels that decide.
+class CardReaderTest : public ScreenReaderTest {
+ protected:
+  CardReaderTest() : capture_(refs_), readers_(capture_, glyphs_) {}
+
+  // The readers on a fresh capture of the window.
+  const CardReaders& Readers() {
+    EXPECT_TRUE(capture_.Capture(desk_.GetPlatform(), window_));
+    return readers_;
+  }
+
+  WindowCapture capture_;
+  CardReaders readers_;
+};
+
+TEST_F(CardReaderTest, AFaceWithoutARankNeedsMoreFaceMarkPixelsThanItsReadersThreshold) {
+  using Reader = RankReading (CardReaders::*)(const Rect&) const;
+  struct Case {
+    Reader reader;
+    Rgb mark;
+    int pixels;
+    int rank;
+  };
+  const Rgb column{199, 208, 215};
+  const Rgb slot{146, 163, 176};
+  const Case cases[] = {
+      {&CardReaders::ReadColumnRank, column, 7, 0},
+      {&CardReaders::ReadColumnRank, column, 8, kRankPlaceholder},
+      {&CardReaders::ReadSlotRank, slot, 5, 0},
+      {&CardReaders::ReadSlotRank, slot, 6, kRankPlaceholder},
+      {&CardReaders::ReadCellRank, column, 7, 0},
+      {&CardReaders::ReadCellRank, column, 8, kRankPlaceholder},
+  };
+  const Rect face{100, 100, 121, 113};
+  for (const Case& c : cases) {
+    client_->picture = Blank();
+    client_->picture.FillRect(face.left, face.top, face.right, face.bottom, testing::kWhite);
+    for (int i = 0; i < c.pixels; ++i)
+      client_->picture.Set(face.left + 2 + i, face.top + 4, c.mark);
+    EXPECT_EQ((Readers().*c.reader)(face).rank, c.rank) << c.pixels;
+  }
+}
+
+TEST_F(CardReaderTest, StripHeightCountsDarkAndLightPixelsOfEachRow) {
+  // A 13 x 32 strip as the column reader measures it: rows of white face, a row with four
+  // dark pixels (not yet an edge), the edge row with five, a row with nine light pixels (one
+  // more is just too dark), and the next card's face from row 7 on (ten light pixels, one of
+  // them as dark as a light pixel may be).
+  const Rect strip{200, 100, 213, 132};
+  constexpr Rgb kDark{90, 90, 90};
+  const auto paint = [&](int darkInEdgeRow) {
+    client_->picture = Blank();
+    Image& img = client_->picture;
+    img.FillRect(strip.left, strip.top, strip.right, strip.bottom, testing::kWhite);
+    img.FillRect(strip.left, strip.top + 3, strip.left + 4, strip.top + 4, kDark);
+    img.FillRect(strip.left, strip.top + 5, strip.left + darkInEdgeRow, strip.top + 6, kDark);
+    img.FillRect(strip.left, strip.top + 6, strip.left + 3, strip.top + 7, kDark);
+    img.Set(strip.left + 3, strip.top + 6, Rgb{239, 255, 255});
+    img.FillRect(strip.left, strip.top + 7, strip.left + 3, strip.top + 8, kDark);
+    img.Set(strip.left + 3, strip.top + 7, Rgb{240, 240, 240});
+  };
+  paint(5);
+  EXPECT_EQ(Readers().StripHeight(strip), 7);
+  // Four dark pixels make no edge anywhere, so no face follows one.
+  paint(4);
+  EXPECT_EQ(Readers().StripHeight(strip), 0);
+}
+
 TEST_F(ScreenReaderTest, RankUpReadsStockAndCellCardsOnly) {
   board_.rankUp = 1;
   board_.rankUpState.newDealArmed = true;
@@ -168,20 +296,32 @@ TEST_F(ScreenReaderTest, FreeColumnSettingAndAnEmptyTable) {
 
 TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay) {
   const GameRegions r = Regions();
+  // Where each is clicked, given the centre of the button found: its whole region, but for
+  // the return-to-game captions, whose region shrinks around the caption found. The continue
+  // screen is clicked in the region its caption was found in.
+  const auto region = [](Rect rect) { return [rect](Point) { return rect; }; };
+  const auto around = [](int left, int top, int right, int bottom) {
+    return [=](Point c) { return InclusiveRect(c.x - left, c.y - top, c.x + right, c.y + bottom); };
+  };
   struct Case {
     int image;
     Rect region;
     const char* status;
     ScreenKind kind;
+    std::function<Rect(Point)> clicked;
   };
   const Case cases[] = {
-      {kImageNewGameButton, r.newGame, "Starting new game", ScreenKind::kNewGame},
-      {kImageContinueGame, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame},
-      {kImageBackToGameLit, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame},
-      {kImageContinueCaption, r.continueButton, "Showing Splash", ScreenKind::kContinue},
-      {kImageOkButton, r.okButton, "Starting new game", ScreenKind::kOkButton},
-      {kImageOkCaption, r.okButton, "Starting new game", ScreenKind::kOkButton},
-      {kImageLevelUpButtonLit, r.levelUp, "Level Up", ScreenKind::kLevelUp},
+      {kImageNewGameButton, r.newGame, "Starting new game", ScreenKind::kNewGame,
+       region(r.newGame)},
+      {kImageContinueGame, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame,
+       around(50, 4, 70, 29)},
+      {kImageBackToGameLit, r.returnToGame, "Showing Splash", ScreenKind::kReturnToGame,
+       around(70, 15, 70, 15)},
+      {kImageContinueCaption, r.continueButton, "Showing Splash", ScreenKind::kContinue,
+       region(r.continueButton)},
+      {kImageOkButton, r.okButton, "Starting new game", ScreenKind::kOkButton, region(r.okButton)},
+      {kImageOkCaption, r.okButton, "Starting new game", ScreenKind::kOkButton, region(r.okButton)},
+      {kImageLevelUpButtonLit, r.levelUp, "Level Up", ScreenKind::kLevelUp, region(r.levelUp)},
   };
   for (const bool play : {false, true}) {
     board_.autoPlay = play;
@@ -201,6 +341,7 @@ TEST_F(ScreenReaderTest, ButtonScreensSetTheirStatusAndAreClickedOnlyDuringPlay)
         const Point button{c.region.left + 5 + img.Width() / 2,
                            c.region.top + 5 + img.Height() / 2};
         EXPECT_TRUE(clicker_.rects[0].Contains(button)) << c.image;
+        EXPECT_EQ(clicker_.rects[0], c.clicked(button)) << c.image;
       }
     }
   }
@@ -279,6 +420,13 @@ TEST_F(ScreenReaderTest, PopupsAtTheirFixedPlacesAndTheDisplayDepth) {
       }
     return img;
   };
+  // Pop-up A's pattern is found on a 16-bit display too, from its one true-colour image.
+  desk_.SetBitsPerPixel(16);
+  clicker_.points.clear();
+  Turn();
+  EXPECT_EQ(board_.statusText, "Showing window");
+  EXPECT_EQ(clicker_.points.size(), 1u);
+
   for (const int n : {kImageLogo16Bit, kImageBlueCorner, kImageOkCaption16Bit, kImageOkCaption})
     refs_.Add(n, quantised(n));
   struct Case {
@@ -332,6 +480,36 @@ TEST_F(ScreenReaderTest, PaletteDisplayAndLostWindow) {
   desk_.DestroyWindow(window_);
   reader_.ReadScreen(board_, Rect{});
   EXPECT_EQ(board_.statusText, "Game not found");
+}
+
+TEST_F(ScreenReaderTest, MissingReferenceImagesOrGlyphSetsRefuseToSearch) {
+  EXPECT_EQ(reader_.MissingData(), "");
+  ReferenceImages partial = testing::SyntheticReferences();
+  partial.Add(kImageHelpButtonLit, Image());  // does not load
+  std::vector<std::int32_t> noSuits = testing::FontGlyphTable();
+  // The table without its last section (set 2012).
+  noSuits.erase(std::find(noSuits.begin(), noSuits.end(), 2012), noSuits.end());
+  RecordingClicker clicker;
+  const ScreenReader blind(desk_.GetPlatform(), partial, noSuits, clicker);
+  EXPECT_EQ(blind.MissingData(),
+            "Cannot read the game, its data is missing: reference images 197; glyph sets 2012");
+  const std::vector<std::int32_t> broken = {2004, 65, 0, 1, 3};
+  EXPECT_NE(ScreenReader(desk_.GetPlatform(), ReferenceImages(), broken, clicker)
+                .MissingData()
+                .find("the glyph table is malformed"),
+            std::string::npos);
+
+  // Such a reader never looks for the game, however plainly it shows.
+  ScreenReader reader(desk_.GetPlatform(), partial, noSuits, clicker);
+  client_->picture = Blank();
+  testing::PaintTable(client_->picture, kAnchor, Parse("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"));
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_FALSE(reader.FindGameWindow(board_));
+    EXPECT_FALSE(reader.CheckGameArea(board_));
+    EXPECT_EQ(board_.statusText, blind.MissingData());
+  }
+  EXPECT_FALSE(reader.AreaFound());
+  EXPECT_FALSE(board_.gameWindow);
 }
 
 TEST_F(ScreenReaderTest, WindowSearchStatusesAndTheLoweredTextsOfAPendingZoomReset) {

@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model/notation.h"
 #include "platform/image.h"
-#include "recognition/game_screen.h"
 #include "recognition/text_recog.h"
 #include "synthetic_game.h"
 
@@ -117,6 +117,10 @@ struct PaintOptions {
   std::map<std::pair<int, int>, int> strips;
   // Paint a card other than the layout's at (column, card index): the screen shows it.
   std::map<std::pair<int, int>, Card> shown;
+  // Draw these characters in place of a column card's rank, by (column, card index).
+  std::map<std::pair<int, int>, std::string> rankTexts;
+  // Column cards drawn without their suit symbol, by (column, card index).
+  std::set<std::pair<int, int>> hiddenSuits;
 };
 
 inline constexpr int kDefaultStrip = 20;
@@ -157,8 +161,12 @@ inline void PaintTable(Image& img, Point a, const BoardLayout& layout,
         if (card.rank == kRankPlaceholder) {
           img.FillRect(x - 40, y + 3, x - 35, y + 8, kColumnFaceMark);
         } else {
-          DrawText(img, x - 43, y + 2, RankText(card.rank), InkOf(card.suit));
-          DrawGlyph(img, x - 22, y + 2, SuitChar(card.suit), InkOf(card.suit));
+          const auto text = options.rankTexts.find({i, k});
+          DrawText(img, x - 43, y + 2,
+                   text != options.rankTexts.end() ? text->second : RankText(card.rank),
+                   InkOf(card.suit));
+          if (!options.hiddenSuits.contains({i, k}))
+            DrawGlyph(img, x - 22, y + 2, SuitChar(card.suit), InkOf(card.suit));
         }
       }
       const auto strip = options.strips.find({i, k});

@@ -54,11 +54,10 @@ EncodedGlyph Runs(std::vector<std::int32_t> runs) {
 class TextRecogTest : public ::testing::Test {
  protected:
   TextRecogTest()
-      : table_(Table({{kShapeT, 'T'}, {kShapeL, 'L'}, {kShapeA, 'A'}})), recog_(table_) {
-    recog_.SetContext(&capture_, kSet);
-  }
-  std::string Read(const Rect& r) const {
-    return recog_.RecognizeText(r, kInk, kPaper, 25, 1, true);
+      : table_(Table({{kShapeT, 'T'}, {kShapeL, 'L'}, {kShapeA, 'A'}})), recog_(table_) {}
+  std::string Read(const Rect& r) const { return Read(capture_, r); }
+  std::string Read(const Image& capture, const Rect& r) const {
+    return recog_.RecognizeText(capture, kSet, r, kInk, kPaper, 25, 1, true);
   }
 
   Image capture_{60, 20, kPaper};
@@ -97,25 +96,21 @@ TEST_F(TextRecogTest, LastRowIsNeverPartOfATrimmedGlyph) {
   // ...while a glyph whose only ink lies in the last row trims to nothing.
   Image lone(20, 10, kPaper);
   Draw(lone, 5, 9, {"###"});
-  recog_.SetContext(&lone, kSet);
-  EXPECT_EQ(Read({0, 0, 20, 10}), ".");
+  EXPECT_EQ(Read(lone, {0, 0, 20, 10}), ".");
   // Without trimming, the whole height is the glyph, so the T in a tall box does not match.
-  recog_.SetContext(&capture_, kSet);
-  EXPECT_EQ(recog_.RecognizeText({8, 0, 21, 20}, kInk, kPaper, 25, 1, false), ".");
+  EXPECT_EQ(recog_.RecognizeText(capture_, kSet, {8, 0, 21, 20}, kInk, kPaper, 25, 1, false), ".");
 }
 
 TEST_F(TextRecogTest, RedInkReadsWithItsOwnColourAndUnknownSetMatchesNothing) {
   constexpr Rgb kRed{180, 0, 0};
   Draw(capture_, 11, 3, kShapeA, Rgb{200, 10, 5});
-  EXPECT_EQ(recog_.RecognizeText({8, 1, 21, 13}, kRed, kPaper, 25, 1, true), "A");
+  EXPECT_EQ(recog_.RecognizeText(capture_, kSet, {8, 1, 21, 13}, kRed, kPaper, 25, 1, true), "A");
   EXPECT_EQ(Read({8, 1, 21, 13}), "");  // no dark ink there
-  recog_.SetContext(&capture_, 2999);
-  EXPECT_EQ(recog_.RecognizeText({8, 1, 21, 13}, kRed, kPaper, 25, 1, true), ".");
+  EXPECT_EQ(recog_.RecognizeText(capture_, 2999, {8, 1, 21, 13}, kRed, kPaper, 25, 1, true), ".");
 }
 
-TEST_F(TextRecogTest, NoContextOrRectangleOffTheCaptureIsSafe) {
-  TextRecog bare(table_);
-  EXPECT_EQ(bare.RecognizeText({0, 0, 11, 11}, kInk, kPaper, 25, 1, true), "");
+TEST_F(TextRecogTest, AnEmptyCaptureOrARectangleOffTheCaptureIsSafe) {
+  EXPECT_EQ(Read(Image(), {0, 0, 11, 11}), "");
   Draw(capture_, 55, 3, kShapeT);
   EXPECT_EQ(Read({50, -5, 91, 31}), "T");
   EXPECT_EQ(Read({100, 100, 121, 121}), "");
@@ -156,21 +151,14 @@ TEST(MatchGlyph, ThresholdIsInclusiveAndEarlierGlyphWinsTies) {
   // Stored: a 20-pixel bar 'A' and the same bar again as 'B'; read: 13 of those pixels.
   const std::vector<std::int32_t> table = {7, 65, 0, 1, 20, 1, 0, -65, 1, 20, 1, 0, -66, 2000};
   TextRecog recog(table);
-  recog.SetContext(nullptr, 7);
   Image read(22, 1, kPaper);
   read.FillRect(1, 0, 14, 1, kInk);
-  EXPECT_EQ(recog.MatchGlyph(read, kPaper), 'A');
+  EXPECT_EQ(recog.MatchGlyph(read, 7, kPaper), 'A');
   read.Set(13, 0, kPaper);  // 12 of 20: 60
-  EXPECT_EQ(recog.MatchGlyph(read, kPaper), '.');
+  EXPECT_EQ(recog.MatchGlyph(read, 7, kPaper), '.');
 }
 
-TEST(GlyphTable, CharacterCodesAndRoundTrip) {
-  EXPECT_EQ(GlyphCharacter(-1), '1');
-  EXPECT_EQ(GlyphCharacter(-9), '9');
-  EXPECT_EQ(GlyphCharacter(kGlyphZeroDigitCode), '0');
-  EXPECT_EQ(GlyphCharacter(-84), 'T');
-  for (const char c : std::string("0123456789AJKQTCDHS"))
-    EXPECT_EQ(GlyphCharacter(GlyphCode(c)), c);
+TEST(GlyphTable, TheExampleDiamondMatchesAndEncodesAsStored) {
   // The diamond of the example set: twelve rows twelve pixels wide.
   const std::vector<std::int32_t> diamond = {
       2012, 65, 0, 5, 1, 6, 0, 4, 3, 5, 0, 4, 4, 4, 0, 3, 6, 3, 0, 2, 8, 2, 0, 1, 10,  1,   0,
@@ -183,8 +171,7 @@ TEST(GlyphTable, CharacterCodesAndRoundTrip) {
                               {1, 10}, {2, 8}, {3, 6}, {4, 4}, {4, 3}, {5, 1}};
   for (int y = 0; y < 12; ++y)
     img.FillRect(inkRuns[y][0], y, inkRuns[y][0] + inkRuns[y][1], y + 1, kInk);
-  recog.SetContext(nullptr, 2012);
-  EXPECT_EQ(recog.MatchGlyph(img, kPaper), 'D');
+  EXPECT_EQ(recog.MatchGlyph(img, 2012, kPaper), 'D');
   const auto words = GlyphTableWords(EncodeGlyph(img, kPaper), 'D');
   EXPECT_EQ(std::vector<std::int32_t>(diamond.begin() + 3, diamond.end() - 1), words);
   // A glyph with ink in its first column cannot be stored.
@@ -210,10 +197,8 @@ TEST(GlyphTable, MalformedTablesKeepWhatCameBeforeAndMatchNothingAfter) {
     table.insert(table.end(), c.tail.begin(), c.tail.end());
     TextRecog recog(table);
     EXPECT_FALSE(recog.TableValid()) << c.what;
-    recog.SetContext(nullptr, 5);
-    EXPECT_EQ(recog.MatchGlyph(bar, kPaper), 'A') << c.what;
-    recog.SetContext(nullptr, 6);
-    EXPECT_EQ(recog.MatchGlyph(bar, kPaper), '.') << c.what;
+    EXPECT_EQ(recog.MatchGlyph(bar, 5, kPaper), 'A') << c.what;
+    EXPECT_EQ(recog.MatchGlyph(bar, 6, kPaper), '.') << c.what;
   }
   EXPECT_TRUE(TextRecog(good).TableValid());
   EXPECT_TRUE(TextRecog(std::span<const std::int32_t>()).TableValid());

@@ -66,6 +66,11 @@ void TableWindow::mouseMoveEvent(QMouseEvent* e) {
   Redraw();
 }
 
+void TableWindow::leaveEvent(QEvent*) {
+  table_.MouseLeave();
+  Redraw();
+}
+
 void TableWindow::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   table_.MousePress(At(e));

@@ -49,7 +49,9 @@ namespace {
 TEST(TableStateText, RoundTripsWhatAFrameShows) {
   Table table(TableOptions{11, Preset::kClassic, 2, false, false});
   table.KeyPress(Key::kNewGame);
-  table.KeyPress(Key::kEnter);  // a lost game: the score screen
+  const Rect yes = layout::kPromptYes;
+  table.MousePress(Point{(yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2});
+  ASSERT_EQ(table.CurrentScreen(), Screen::kScore);  // the game was given up
   table.MouseMove(Point{123, 456});
   TableState s = table.State();
   s.popup = Popup::kB;

@@ -199,6 +199,26 @@ TEST(TableMouse, PointerOverHelpButtonHighlightsIt) {
   EXPECT_EQ(lit, palette::kHelpBlueLit);
 }
 
+TEST(TableMouse, PointerLeavingTheWindowTakesTheHighlightAway) {
+  Table t = FromText(kPlay);
+  const Point button{(layout::kUndoButton.left + layout::kUndoButton.right) / 2,
+                     layout::kUndoButton.bottom - 2};
+  t.MouseMove(button);
+  EXPECT_EQ(RenderTable(t.State()).At(button.x, button.y), palette::kButtonYellowLit);
+  t.MouseLeave();
+  EXPECT_EQ(RenderTable(t.State()).At(button.x, button.y), palette::kButtonYellow);
+  EXPECT_EQ(t.State().pointer, kNoPointer);
+
+  // A run being dragged stays with the pointer: the window keeps it while the button is held.
+  Table d = FromText(kPlay);
+  const Point grab = GrabPoint(d, 0, 1);
+  d.MouseMove(grab);
+  d.MousePress(grab);
+  ASSERT_TRUE(d.State().drag);
+  d.MouseLeave();
+  EXPECT_EQ(d.State().pointer, grab);
+}
+
 TEST(TableScreens, SplashContinuesFromAnywhereInItsContinueRegion) {
   for (const Point p : Corners(layout::ContinueRegion(layout::kSplashAnchor))) {
     Table t;
@@ -260,11 +280,24 @@ TEST(TableScreens, NewGameAsksThenScoresALossThenDealsAgain) {
   }
 }
 
+TEST(TableScreens, OnlyYesAbandonsTheGameOnTheNewGamePrompt) {
+  // Enter answers with the safe default, NO, as Escape and the NO button do.
+  for (const Key key : {Key::kEnter, Key::kEscape}) {
+    Table t = FromText(kPlay);
+    t.KeyPress(Key::kNewGame);
+    ASSERT_EQ(t.CurrentScreen(), Screen::kNewGamePrompt);
+    t.KeyPress(key);
+    EXPECT_EQ(t.CurrentScreen(), Screen::kPlaying);
+    EXPECT_EQ(t.State().gamesPlayed, 0);
+    EXPECT_EQ(Column(t, 1), "Tc");
+  }
+}
+
 TEST(TableScreens, LevelUpAfterEveryThirdGame) {
   Table t(TableOptions{7, Preset::kClassic, 2, false, false});
   for (int game = 1; game <= 6; ++game) {
     t.KeyPress(Key::kNewGame);
-    t.KeyPress(Key::kEnter);
+    Click(t, Corners(layout::kPromptYes).back());
     ASSERT_EQ(t.CurrentScreen(), Screen::kScore);
     for (const Point p : Corners(layout::ScoreRegion(layout::kAnchor))) t.MouseMove(p);
     Click(t, Corners(layout::ScoreRegion(layout::kAnchor))[game % 5]);
@@ -374,6 +407,26 @@ TEST(TableScreens, PopupsFollowTheSeededScheduleWhenSwitchedOn) {
     ++seen;
   }
   EXPECT_EQ(seen, 6);
+}
+
+TEST(TableScreens, PopupACloseFromItsTabOrItsCaption) {
+  const Rect caption = layout::kPopupACloseCaption;
+  std::vector<Point> closers = Corners(layout::kPopupAClose);
+  for (const Point p : Corners(caption)) closers.push_back(p);
+  for (const Point p : closers) {
+    Table t = FromText(kPlay);
+    t.ShowPopup(Popup::kA);
+    Click(t, p);
+    EXPECT_EQ(t.State().popup, Popup::kNone) << p.x << "," << p.y;
+  }
+  // The rest of the panel, just beside the caption, keeps it open.
+  for (const Point p : {Point{caption.left - 1, caption.top}, Point{caption.right + 1, caption.top},
+                        Point{caption.left, caption.bottom + 1}}) {
+    Table t = FromText(kPlay);
+    t.ShowPopup(Popup::kA);
+    Click(t, p);
+    EXPECT_EQ(t.State().popup, Popup::kA) << p.x << "," << p.y;
+  }
 }
 
 TEST(TableScreens, KeysDriveTheSameScreens) {

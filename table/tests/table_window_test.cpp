@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 #include <cstdlib>
 
@@ -56,6 +57,19 @@ TEST(TableWindow, ForwardsMouseAndKeys) {
   EXPECT_EQ(w.GetTable().CurrentScreen(), Screen::kHelp);
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(w.GetTable().CurrentScreen(), Screen::kPlaying);
+}
+
+TEST(TableWindow, PointerLeavingTheWindowReachesTheTable) {
+  TableWindow w(TableOptions{2, Preset::kRainy, 4, false, false});
+  w.show();
+  const QPointF at(layout::kAnchor.x, layout::kAnchor.y);
+  QMouseEvent move(QEvent::MouseMove, at, w.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&w, &move);
+  EXPECT_EQ(w.GetTable().State().pointer, layout::kAnchor);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&w, &leave);
+  EXPECT_EQ(w.GetTable().State().pointer, kNoPointer);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Captures the reference images and glyph sets of the recognisers from the practice table,
-// and writes them as the C++ sources of the resources library.
+// Captures the reference images and glyph sets of the recognisers from the practice table, as
+// the files of resources/ that the program is built with.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +15,15 @@ struct CapturedImage {
   Image image;
 };
 
+// The folder of resources/ that holds the reference images.
+inline constexpr const char* kReferenceFolder = "references";
+// The file of resources/ that holds the glyph table.
+inline constexpr const char* kGlyphFile = "glyphs.txt";
+
+// The file name of a reference image in kReferenceFolder: its number and what it shows
+// ("187-help-button.bmp").
+std::string ReferenceFileName(int number);
+
 // Every reference image, in number order.
 std::vector<CapturedImage> CaptureReferenceImages();
 
@@ -22,8 +31,7 @@ std::vector<CapturedImage> CaptureReferenceImages();
 // card faces produce in that reader's rectangles.
 std::vector<std::int32_t> CaptureGlyphTable();
 
-// The sources resources/reference_bitmaps.cpp and resources/glyph_table.cpp.
-std::string ReferenceBitmapsSource(const std::vector<CapturedImage>& images);
-std::string GlyphTableSource(const std::vector<std::int32_t>& table);
+// The glyph table as the text of kGlyphFile.
+std::string GlyphTableText(const std::vector<std::int32_t>& table);
 
 }  // namespace brovik

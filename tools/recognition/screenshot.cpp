@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -46,6 +47,17 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string&
 }
 
 std::optional<Image> ReadScreenshot(const std::string& path, std::string& error) {
+  std::error_code code;
+  const auto status = std::filesystem::status(path, code);
+  if (code || !std::filesystem::exists(status)) {
+    error = "cannot open " + path + ": no such file";
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = "cannot read " + path + ": " +
+            (std::filesystem::is_directory(status) ? "a directory" : "not a regular file");
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path;

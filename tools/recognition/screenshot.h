@@ -17,7 +17,8 @@ inline constexpr int kMaxScreenshotSide = 8192;
 // gives nullopt and a message in `error`.
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
 
-// Reads a BMP or PNG file, told apart by its first bytes.
+// Reads a BMP or PNG file, told apart by its first bytes. Anything but a readable regular file
+// of either kind (a directory, a device, a truncated image) gives nullopt and a message.
 std::optional<Image> ReadScreenshot(const std::string& path, std::string& error);
 
 }  // namespace brovik

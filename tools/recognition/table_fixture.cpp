@@ -4,6 +4,7 @@
 
 #include "platform/sim/sim_desktop.h"
 #include "table/table_renderer.h"
+#include "tools/recognition/picture_window.h"
 
 namespace brovik {
 
@@ -52,15 +53,6 @@ Card EngineFace(const table::TableCard& card) {
   if (card.bonus) return PlaceholderCard();
   return FaceUpCard(card.rank + 1, EngineSuit(card.suit));
 }
-
-class FrameClient : public sim::WindowClient {
- public:
-  explicit FrameClient(Image frame) : frame_(std::move(frame)) {}
-  void Paint(Image& canvas) override { canvas.Blit(frame_, 0, 0); }
-
- private:
-  Image frame_;
-};
 
 }  // namespace
 
@@ -162,7 +154,7 @@ Image CaptureTableFrame(const table::TableState& state, int bitsPerPixel) {
   spec.className = "PracticeTable";
   spec.title = "Practice table";
   spec.rect = Rect{0, 0, frame.Width(), frame.Height()};
-  desk.CreateWindow(spec, std::make_shared<FrameClient>(std::move(frame)));
+  desk.CreateWindow(spec, std::make_shared<PictureWindow>(std::move(frame)));
   return desk.GetPlatform().screen.Capture(spec.rect).value_or(Image());
 }
 

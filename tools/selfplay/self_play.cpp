@@ -178,78 +178,126 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-GameResult PlayGame(const GameConfig& config, const ReferenceImages& images,
-                    std::span<const std::int32_t> glyphTable) {
-  const double cpuStart = ThreadCpuSeconds();
+struct GameSession::Parts {
+  GameConfig config;
   GameResult result;
-  result.game = config.game;
-  result.seed = GameSeed(config.runSeed, config.game);
+  std::unique_ptr<sim::SimDesktop> desktop;
+  table::HostedTable hosted;
+  TableWatch watch;
+  Tick start = 0;
+  std::unique_ptr<GameObserver> observer;
+  std::unique_ptr<Engine> engine;
+
+  Clock& GetClock() { return desktop->GetPlatform().clock; }
+  bool TimeUp() { return GetClock().TickCount() - start >= config.safetyLimitMs; }
+};
+
+GameSession::GameSession(const GameConfig& config, const ReferenceImages& images,
+                         std::span<const std::int32_t> glyphTable)
+    : parts_(std::make_unique<Parts>()) {
+  Parts& p = *parts_;
+  p.config = config;
+  p.result.game = config.game;
+  p.result.seed = GameSeed(config.runSeed, config.game);
 
   sim::SimOptions options;
   options.width = kDesktopWidth;
   options.height = kDesktopHeight;
   options.bitsPerPixel = config.desktopBits;
-  options.seed = result.seed;
-  auto desktop = std::make_unique<sim::SimDesktop>(options);
-  Clock& clock = desktop->GetPlatform().clock;
+  options.seed = p.result.seed;
+  p.desktop = std::make_unique<sim::SimDesktop>(options);
 
   table::TableOptions tableOptions;
-  tableOptions.seed = result.seed;
+  tableOptions.seed = p.result.seed;
   tableOptions.preset = config.preset;
   tableOptions.suits = config.suits;
   tableOptions.popups = config.popups;
   tableOptions.splash = true;
-  const table::HostedTable hosted = HostTable(*desktop, tableOptions);
+  p.hosted = HostTable(*p.desktop, tableOptions);
   // Game k is the (k mod 3)-th game of its session, so every third game goes on through the
   // level-up screen as the table shows it after every third game.
-  hosted.client->With([&](table::Table& t) {
+  p.hosted.client->With([&](table::Table& t) {
     table::TableState state = t.State();
     state.gamesPlayed = config.game % table::kGamesPerLevel;
     t = table::Table(state);
   });
-  TableWatch watch;
-  watch.startPlayed = hosted.client->State().gamesPlayed;
-  watch.startWon = hosted.client->State().gamesWon;
+  const table::TableState first = p.hosted.client->State();
+  p.watch.startPlayed = first.gamesPlayed;
+  p.watch.startWon = first.gamesWon;
 
-  const Tick start = clock.TickCount();
-  auto engine = std::make_unique<Engine>(desktop->GetPlatform(), images, glyphTable);
-  GameObserver observer(clock, start, config.logDecisions);
-  Board& board = engine->GetBoard();
+  p.start = p.GetClock().TickCount();
+  p.engine = std::make_unique<Engine>(p.desktop->GetPlatform(), images, glyphTable);
+  p.observer = std::make_unique<GameObserver>(p.GetClock(), p.start, config.logDecisions);
+  Board& board = p.engine->GetBoard();
   board.autoPlay = 1;
   board.turnPeriod = config.turnPeriodMs;
   board.useFreeCell = 1;
   board.useFreeColumn = 1;
   board.newGameIfStuck = 1;
   board.alwaysPlayAgain = 1;
-  engine->Turns().SetObserver(&observer);
+  p.engine->Turns().SetObserver(p.observer.get());
+  // What the worker does first when it starts.
+  board.ResetGameState();
+}
 
-  auto timeUp = [&] { return clock.TickCount() - start >= config.safetyLimitMs; };
-  if (config.workerThread) {
-    const ClockThread registration = clock.RegisterThread();
-    engine->Worker().StartWorker();
-    while (!watch.done && !timeUp()) {
-      clock.Sleep(kPollMs);
-      watch.Look(hosted.client->State());
-    }
-    engine->Worker().StopWorker();
-  } else {
-    board.ResetGameState();
-    while (!watch.done && !timeUp()) {
-      engine->Worker().RunCycle();
-      watch.Look(hosted.client->State());
-    }
+GameSession::~GameSession() {
+  if (parts_) {
+    parts_->engine.reset();
+    parts_->desktop.reset();
   }
+}
 
-  const table::TableState last = hosted.client->State();
-  const ExecutionCounts& counts = engine->Executor().Counts();
-  result.virtualMs = clock.TickCount() - start;
+bool GameSession::Over() const {
+  return parts_->watch.done || parts_->TimeUp();
+}
+
+bool GameSession::Step() {
+  Parts& p = *parts_;
+  if (Over()) return false;
+  p.engine->Worker().RunCycle();
+  p.watch.Look(p.hosted.client->State());
+  return !Over();
+}
+
+void GameSession::PlayToEnd() {
+  Parts& p = *parts_;
+  if (!p.config.workerThread) {
+    while (Step()) {
+    }
+    return;
+  }
+  Clock& clock = p.GetClock();
+  const ClockThread registration = clock.RegisterThread();
+  p.engine->Worker().StartWorker();
+  while (!Over()) {
+    clock.Sleep(kPollMs);
+    p.watch.Look(p.hosted.client->State());
+  }
+  p.engine->Worker().StopWorker();
+}
+
+int GameSession::Turns() const {
+  return parts_->observer->turns;
+}
+
+double GameSession::WorkerThreadCpuSeconds() const {
+  return parts_->config.workerThread ? parts_->observer->threadCpuSeconds : 0.0;
+}
+
+GameResult GameSession::Finish() {
+  Parts& p = *parts_;
+  GameResult& result = p.result;
+  const table::TableState last = p.hosted.client->State();
+  const ExecutionCounts& counts = p.engine->Executor().Counts();
+  const TableWatch& watch = p.watch;
+  result.virtualMs = p.GetClock().TickCount() - p.start;
   result.suitsCompleted = watch.suits;
   result.moves = counts.moves;
   result.presses = counts.presses;
   result.deals = counts.deals;
-  result.turns = observer.turns;
-  result.assistantPlayed = engine->GamesPlayed();
-  result.assistantWon = engine->GamesWon();
+  result.turns = p.observer->turns;
+  result.assistantPlayed = p.engine->GamesPlayed();
+  result.assistantWon = p.engine->GamesWon();
   result.tablePlayed = last.gamesPlayed - watch.startPlayed;
   result.tableWon = last.gamesWon - watch.startWon;
   result.cardsConserved = watch.conserved;
@@ -257,12 +305,23 @@ GameResult PlayGame(const GameConfig& config, const ReferenceImages& images,
                : watch.won                 ? GameEnd::kWon
                : counts.newGamePresses > 0 ? GameEnd::kNewGameWhenStuck
                                            : GameEnd::kLostOnScore;
-  result.plannerMs = std::move(observer.plannerMs);
-  result.decisions = std::move(observer.decisions);
-  engine.reset();
-  desktop.reset();
-  result.cpuSeconds =
-      ThreadCpuSeconds() - cpuStart + (config.workerThread ? observer.threadCpuSeconds : 0.0);
+  result.plannerMs = std::move(p.observer->plannerMs);
+  result.decisions = std::move(p.observer->decisions);
+  return std::move(result);
+}
+
+GameResult PlayGame(const GameConfig& config, const ReferenceImages& images,
+                    std::span<const std::int32_t> glyphTable) {
+  const double cpuStart = ThreadCpuSeconds();
+  GameResult result;
+  double workerCpu = 0;
+  {
+    GameSession session(config, images, glyphTable);
+    session.PlayToEnd();
+    workerCpu = session.WorkerThreadCpuSeconds();
+    result = session.Finish();
+  }
+  result.cpuSeconds = ThreadCpuSeconds() - cpuStart + workerCpu;
   return result;
 }
 

@@ -5,6 +5,8 @@
 // so any game of a run can be replayed by itself.
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,32 @@ struct GameResult {
   // Planner CPU time of each turn that planned, in milliseconds.
   std::vector<double> plannerMs;
   std::vector<DecisionLine> decisions;
+};
+
+// One game in progress: the desktop, the table, the engine.
+class GameSession {
+ public:
+  GameSession(const GameConfig& config, const ReferenceImages& images,
+              std::span<const std::int32_t> glyphTable);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // One worker cycle on the calling thread (whatever config.workerThread says), then a look at
+  // the table. False once the game is over (or the safety limit reached).
+  bool Step();
+  bool Over() const;
+  // Plays to the end as config.workerThread asks.
+  void PlayToEnd();
+  int Turns() const;
+  // CPU time of the engine's worker thread, when it played.
+  double WorkerThreadCpuSeconds() const;
+  // What the game came to (everything but cpuSeconds). Once.
+  GameResult Finish();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
 };
 
 // The seed of game k of a run.

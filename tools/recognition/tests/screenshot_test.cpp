@@ -57,8 +57,11 @@ TEST(DescribeScreenshot, ReadsTheCardTableOfAPngScreenshot) {
   ASSERT_TRUE(image) << error;
   const ReferenceImages refs = testing::SyntheticReferences();
   const auto glyphs = testing::FontGlyphTable();
-  EXPECT_EQ(DescribeScreenshot(*image, refs, glyphs),
-            "{\"width\":1100,\"height\":1000,\"anchor\":{\"x\":850,\"y\":600},"
+  const ScreenshotReading reading =
+      DescribeScreenshot(*image, ScreenshotDepth::kTrueColour, refs, glyphs);
+  EXPECT_FALSE(reading.error);
+  EXPECT_EQ(reading.json,
+            "{\"width\":1100,\"height\":1000,\"depth\":24,\"anchor\":{\"x\":850,\"y\":600},"
             "\"screen\":\"playing\",\"status\":\"Monitoring game\",\"board\":\"" +
                 board + "\"}");
   std::remove(path.c_str());
@@ -68,17 +71,61 @@ TEST(DescribeScreenshot, ImagesWithoutAGameGiveNoAnchor) {
   const ReferenceImages refs = testing::SyntheticReferences();
   const auto glyphs = testing::FontGlyphTable();
   for (const auto& [w, h] : {std::pair{1, 1}, {300, 200}, {1200, 900}}) {
-    const std::string json = DescribeScreenshot(Image(w, h, Rgb{9, 9, 9}), refs, glyphs);
-    EXPECT_NE(json.find("\"anchor\":null"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"board\":null"), std::string::npos) << json;
+    const ScreenshotReading reading =
+        DescribeScreenshot(Image(w, h, Rgb{9, 9, 9}), ScreenshotDepth::kTrueColour, refs, glyphs);
+    EXPECT_FALSE(reading.error);
+    EXPECT_NE(reading.json.find("\"anchor\":null,\"screen\":\"none\""), std::string::npos)
+        << reading.json;
+    EXPECT_NE(reading.json.find("\"board\":null"), std::string::npos) << reading.json;
   }
-  // No references at all: nothing is found, nothing breaks.
-  EXPECT_NE(DescribeScreenshot(PaintedTable("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"),
-                               ReferenceImages(), {})
-                .find("\"anchor\":null"),
+  // No references at all: the reading is refused with what is missing.
+  const ScreenshotReading blind =
+      DescribeScreenshot(PaintedTable("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-"),
+                         ScreenshotDepth::kTrueColour, ReferenceImages(), {});
+  EXPECT_TRUE(blind.error);
+  EXPECT_NE(blind.json.find("{\"error\":\"Cannot read the game, its data is missing: reference "
+                            "images 132, 133,"),
             std::string::npos);
-  EXPECT_EQ(DescribeScreenshot(Image(), refs, glyphs), "{\"error\":\"empty image\"}");
-  EXPECT_EQ(DescribeError("bad \"x\"\n"), "{\"error\":\"bad \\\"x\\\"\\u000a\"}");
+  const ScreenshotReading empty =
+      DescribeScreenshot(Image(), ScreenshotDepth::kTrueColour, refs, glyphs);
+  EXPECT_TRUE(empty.error);
+  EXPECT_EQ(empty.json, "{\"error\":\"empty image\"}");
+}
+
+TEST(DescribeError, EscapesEveryStringAndReplacesWhatIsNotUtf8) {
+  EXPECT_EQ(DescribeError("bad \"x\"\n"), "{\"error\":\"bad \\\"x\\\"\\n\"}");
+  EXPECT_EQ(DescribeError("cannot open caf\xE9.png"),
+            "{\"error\":\"cannot open caf\xEF\xBF\xBD.png\"}");
+}
+
+TEST(LooksHighColour, OnlyWhenEveryColourIsAWidened565Colour) {
+  Image image(4, 2, Rgb{255, 255, 255});
+  EXPECT_TRUE(LooksHighColour(image));
+  image.Set(1, 1, Rgb{0x84, 0x82, 0x10});  // repeated top bits
+  EXPECT_TRUE(LooksHighColour(image));
+  image.Set(2, 1, Rgb{0x80, 0x80, 0x10});  // zeros: not the same widening as the pixel before
+  EXPECT_FALSE(LooksHighColour(image));
+  Image zeros(3, 1, Rgb{0xF8, 0xFC, 0xF8});
+  zeros.Set(1, 0, Rgb{0x80, 0x80, 0x10});
+  EXPECT_TRUE(LooksHighColour(zeros));
+  EXPECT_FALSE(LooksHighColour(Image(3, 3, Rgb{0, 90, 40})));  // 90 keeps more than 6 bits
+  EXPECT_FALSE(LooksHighColour(Image()));
+}
+
+TEST(ReadScreenshot, ReadsABmpFileAsWrittenAndAFailedWriteIsReported) {
+  Image image(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      image.Set(x, y, Rgb{static_cast<std::uint8_t>(30 * x), static_cast<std::uint8_t>(50 * y), 9});
+  const std::string path = ::testing::TempDir() + "written.bmp";
+  std::string error;
+  ASSERT_TRUE(WriteBmpFile(path, image, error)) << error;
+  const auto back = ReadScreenshot(path, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, image);
+  std::remove(path.c_str());
+  EXPECT_FALSE(WriteBmpFile("/nonexistent-dir/x.bmp", image, error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(ReadScreenshot, MalformedFilesAreRefused) {
@@ -106,6 +153,8 @@ TEST(ReadScreenshot, MalformedFilesAreRefused) {
   }
   std::string error;
   EXPECT_FALSE(ReadScreenshot("/nonexistent/file.png", error));
+  EXPECT_FALSE(ReadScreenshot(::testing::TempDir(), error));
+  EXPECT_NE(error.find("a directory"), std::string::npos) << error;
   const std::string good = WriteFile("good.png", png);
   const auto image = ReadScreenshot(good, error);
   ASSERT_TRUE(image) << error;

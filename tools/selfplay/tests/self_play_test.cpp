@@ -10,12 +10,18 @@
 namespace brovik::selfplay {
 namespace {
 
-// The sanitizer build (unoptimised, many times slower) plays one game once; the normal build
-// plays both presets twice.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The address-sanitizer build (unoptimised, many times slower) plays one game once; the normal
+// build plays both presets twice. The thread-sanitizer build plays none: these games run on
+// one thread, and the worker tests cover the threads.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizerBuild = true;
 #else
 constexpr bool kSanitizerBuild = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizerBuild = true;
+#else
+constexpr bool kThreadSanitizerBuild = false;
 #endif
 
 const ReferenceImages& Images() {
@@ -53,6 +59,7 @@ void ExpectSoundGame(const GameResult& r) {
 }
 
 TEST(SelfPlay, SeededGamesEndSoundlyAndReplayDecisionForDecision) {
+  if (kThreadSanitizerBuild) GTEST_SKIP() << "single-threaded games; played in the other builds";
   for (const SeededGame& g : {kClassicGame, kRainyGame}) {
     const GameConfig config = Config(g);
     const GameResult first = PlayGame(config, Images(), EmbeddedGlyphTable());
