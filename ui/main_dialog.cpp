@@ -234,12 +234,13 @@ void MainDialog::StartAutoPlay() {
   ClockTick();
   ProgressCheck();
   if (!running_) return;  // a play time already over
+  // The pointer leaves the button before the worker runs: once it runs, the mouse is its own.
+  const Point pointer = platform_.input.CursorPosition();
+  engine_.Mouse().MoveMouseTo(pointer.x, pointer.y - kPointerLiftAfterStart);
   StartButton().setEnabled(false);
   engine_.Worker().StartWorker();
   SetButtonsForRun(true);
   StartButton().setEnabled(true);
-  const Point pointer = platform_.input.CursorPosition();
-  engine_.Mouse().MoveMouseTo(pointer.x, pointer.y - kPointerLiftAfterStart);
 }
 
 void MainDialog::StopAutoPlay() {
@@ -330,7 +331,9 @@ void MainDialog::Settle() {
   if (located) RefreshBoard();
   clock_->Kill(DialogTimer::kSettle);
   ShowStatus();
-  if (!board.areaLocated) {
+  // The reading's own answer: a search that lost the game area leaves the board's flag as the
+  // last reading set it.
+  if (!located) {
     if (++settleRetries_ <= kMaxSettleRetries) clock_->Start(DialogTimer::kSettle, kSettleRetryMs);
     ShowStatus();
     return;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
@@ -405,6 +406,39 @@ TEST(MainDialog, PlayHintSettlesThenShowsTheNextHint) {
   d.Advance(d.GetBoard().extraPause + kSettleAfterPlayMs);
   EXPECT_FALSE(d.Clock().IsRunning(DialogTimer::kSettle));
   EXPECT_TRUE(d.Clock().IsRunning(DialogTimer::kHintEnd)) << "Always hint shows the next hint";
+}
+
+TEST(MainDialog, SettlingLooksTenTimesMoreWhileTheGameAreaIsLostThenGivesUp) {
+  DialogDesk d(kOneMovePosition);
+  MainDialog& dialog = d.Dialog();
+  ASSERT_TRUE(
+      d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, 15000, kIdleMonitorMs));
+  const int movesBefore = d.GetEngine().Executor().Counts().moves;
+  dialog.PlayHintButton().click();
+  ASSERT_EQ(d.GetEngine().Executor().Counts().moves, movesBefore + 1);
+  d.Desk().DestroyWindow(d.Table().window);
+
+  d.Advance(d.GetBoard().extraPause + kSettleAfterPlayMs);  // the first look after the move
+  for (int retry = 1; retry <= kMaxSettleRetries; ++retry) {
+    ASSERT_TRUE(d.Clock().IsRunning(DialogTimer::kSettle)) << "retry " << retry;
+    d.Advance(kSettleRetryMs);
+  }
+  EXPECT_FALSE(d.Clock().IsRunning(DialogTimer::kSettle)) << "ten retries, then it gives up";
+  EXPECT_FALSE(d.Clock().IsRunning(DialogTimer::kHintEnd)) << "no hint without the game";
+  EXPECT_EQ(dialog.StatusText(0).toStdString(), d.GetBoard().statusText.Text());
+}
+
+TEST(MainDialog, MinimisingToATrayThatIsMissingMinimisesNormallyAndSaysSo) {
+  DialogDesk d(std::nullopt, "[OPTIONS]\nMinimizeToTray=1\n");
+  MainDialog& dialog = d.Dialog();
+  dialog.show();
+  dialog.showMinimized();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.isVisible()) << "a hidden window without a tray icon has no way back";
+  EXPECT_TRUE(dialog.isMinimized());
+  EXPECT_EQ(dialog.StatusText(0).toStdString(), kNoNotificationAreaText);
+  dialog.OnRestore();
+  EXPECT_FALSE(dialog.isMinimized());
 }
 
 }  // namespace
