@@ -63,16 +63,18 @@ void Board::ResetGameState() {
 }
 
 BoardSnapshot Board::Snapshot() const {
+  std::lock_guard lock(captureLock);
+  return SnapshotWhileLocked();
+}
+
+BoardSnapshot Board::SnapshotWhileLocked() const {
   BoardSnapshot snap;
-  {
-    std::lock_guard lock(captureLock);
-    snap.columns = columns;
-    snap.columnCount = columnCount;
-    snap.cells = cells;
-    snap.stockSlots = stockSlots;
-    snap.markers = markers;
-    snap.viewHeight = viewHeight;
-  }
+  snap.columns = columns;
+  snap.columnCount = columnCount;
+  snap.cells = cells;
+  snap.stockSlots = stockSlots;
+  snap.markers = markers;
+  snap.viewHeight = viewHeight;
   snap.statusText = statusText.Text();
   snap.boardShown = boardShown;
   snap.areaLocated = areaLocated;

@@ -92,18 +92,19 @@ class Board {
   HintMarkers markers;
   std::atomic<std::int32_t> viewHeight{0};
 
-  // Settings.
-  std::int32_t useFreeCell = 0;
-  std::int32_t useFreeColumn = 0;
-  std::int32_t newGameIfStuck = 1;
-  std::int32_t alwaysPlayAgain = 1;
-  std::int32_t rankUp = 0;
+  // Settings. The copies of the user's options are atomic: the user-interface thread applies
+  // changed options while a worker may be running turns.
+  std::atomic<std::int32_t> useFreeCell{0};
+  std::atomic<std::int32_t> useFreeColumn{0};
+  std::atomic<std::int32_t> newGameIfStuck{1};
+  std::atomic<std::int32_t> alwaysPlayAgain{1};
+  std::atomic<std::int32_t> rankUp{0};
   std::int32_t searchDeeper = 1;
   std::uint32_t turnPeriod = 500;
   double speedFactor = 1.0;
   std::int32_t mouseEnabled = 3;
   // The planner's strength (setting nBrainLevel); level 1 is the planner as built.
-  std::int32_t brainLevel = 1;
+  std::atomic<std::int32_t> brainLevel{1};
 
   // Control flags. Those the user-interface thread reads while a worker runs turns are
   // atomic; the status line locks itself.
@@ -118,8 +119,10 @@ class Board {
   bool uncoverOnly = false;
 
   // Game window and capture bookkeeping.
-  WindowId gameWindow;      // the window showing the game, as the window search keeps it
-  WindowId lastGameWindow;  // the game window last found; kept when gameWindow is cleared
+  WindowId gameWindow;  // the window showing the game, as the window search keeps it
+  // The game window last found; kept when gameWindow is cleared. Atomic: the user-interface
+  // thread checks it while a worker runs turns.
+  std::atomic<WindowId> lastGameWindow{};
   std::int32_t screenBits = 0;
   std::int32_t readFailures = 0;
   // Held while one screen is captured and read, and around every other change of the cards
@@ -152,6 +155,8 @@ class Board {
   // on a virtual clock takes it inside Clock::RunBlocking: the lock may be held by a thread
   // that waits in virtual time.
   BoardSnapshot Snapshot() const;
+  // The same copy for a caller that holds captureLock already.
+  BoardSnapshot SnapshotWhileLocked() const;
 };
 
 }  // namespace brovik

@@ -1,5 +1,7 @@
 #include "play/engine.h"
 
+#include <mutex>
+
 namespace brovik {
 
 Engine::Engine(Platform& platform, const ReferenceImages& images,
@@ -18,9 +20,11 @@ Engine::~Engine() {
 }
 
 BoardSnapshot Engine::Snapshot() const {
-  BoardSnapshot snap;
-  platform_.clock.RunBlocking([&] { snap = board_.Snapshot(); });
-  return snap;
+  // A free lock is taken at once. One that another thread holds (perhaps across a wait in
+  // virtual time) is waited for as a blocking call of the clock, so the clock can move on.
+  std::unique_lock lock(board_.captureLock, std::try_to_lock);
+  if (!lock.owns_lock()) platform_.clock.RunBlocking([&lock] { lock.lock(); });
+  return board_.SnapshotWhileLocked();
 }
 
 }  // namespace brovik

@@ -29,6 +29,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   Board& GetBoard() { return board_; }
+  const Board& GetBoard() const { return board_; }
+  Platform& GetPlatform() { return platform_; }
   ScreenReader& Reader() { return reader_; }
   MouseInput& Mouse() { return mouse_; }
   MoveExecutor& Executor() { return executor_; }

@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "desktop/project_info.h"
+#include "desktop/web_address.h"
 #include "ui/art_library.h"
 #include "ui/fonts.h"
-#include "ui/web_address.h"
 
 namespace brovik::ui {
 namespace {
@@ -29,6 +30,15 @@ const char* const kTrademarks =
     "Pogo and Rainy Day Spider Solitaire are trademarks of Electronic Arts Inc. Brovik is an "
     "independent program, not affiliated with, endorsed or sponsored by Electronic Arts Inc. or "
     "the owners of any other game portal.";
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A link's text: its address without the scheme.
+QString Shown(const QUrl& address) {
+  return address.toString(QUrl::RemoveScheme | QUrl::StripTrailingSlash).mid(2);
+}
 
 QLabel* SmallPrint(const char* text, QWidget* parent) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -58,15 +68,16 @@ WebLink::WebLink(const QString& text, const QUrl& address, QWidget* parent)
 }
 
 void WebLink::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) OpenWebAddress(address_);
+  if (event->button() == Qt::LeftButton) {
+    OpenWebAddress(address_.toString().toStdString(), DesktopUrlOpener());
+  }
   QLabel::mousePressEvent(event);
 }
 
 AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent),
-      website_(new WebLink(QString::fromUtf8(kWebsiteAddress), QUrl(kWebsiteAddress), this)),
-      contact_(
-          new WebLink(QString::fromUtf8(kSupportEmailAddress), QUrl(kContactPageAddress), this)) {
+      website_(new WebLink(Shown(QUrl(FromView(kWebsiteUrl))), QUrl(FromView(kWebsiteUrl)), this)),
+      contact_(new WebLink(Shown(QUrl(FromView(kContactUrl))), QUrl(FromView(kContactUrl)), this)) {
   setWindowTitle(QStringLiteral("About Brovik"));
   const QIcon icon = LoadIcon(IconId::kApplication);
   setWindowIcon(icon);

@@ -2,6 +2,7 @@
 // What the board view shows: a plain copy of the board's cards and flags, taken in one piece, so
 // that painting never meets a card set that another thread is changing.
 
+#include "model/board.h"
 #include "model/card.h"
 #include "model/card_set.h"
 #include "model/notation.h"
@@ -40,6 +41,22 @@ inline BoardPicture ShownPicture(const BoardLayout& layout) {
   picture.columns = layout.columns;
   picture.cells = layout.cells;
   picture.stockSlots = layout.stockSlots;
+  return picture;
+}
+
+// What the board view shows of a snapshot of the engine's board.
+inline BoardPicture PictureOf(const BoardSnapshot& snapshot) {
+  BoardPicture picture;
+  picture.boardShown = snapshot.boardShown;
+  picture.columnCount = snapshot.columnCount;
+  picture.columns = snapshot.columns;
+  picture.cells = snapshot.cells;
+  picture.stockSlots = snapshot.stockSlots;
+  picture.areaLocated = snapshot.areaLocated;
+  picture.autoPlay = snapshot.autoPlay;
+  picture.showHint = snapshot.showHint;
+  picture.source = {snapshot.markers.source.x, snapshot.markers.source.y};
+  picture.destination = {snapshot.markers.destination.x, snapshot.markers.destination.y};
   return picture;
 }
 

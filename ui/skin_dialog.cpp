@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/art_library.h"
 #include "ui/fonts.h"
@@ -73,6 +74,22 @@ QWidget& SkinDialog::SkinnedArea() {
 
 void SkinDialog::SetMenuBar(QMenuBar* menuBar) {
   layout()->setMenuBar(menuBar);
+  FitMargins();
+}
+
+void SkinDialog::SetDialogSize(QSize size) {
+  dialogSize_ = size;
+  FitMargins();
+}
+
+void SkinDialog::FitMargins() {
+  if (!dialogSize_.isValid()) return;
+  const QWidget* menuBar = layout()->menuBar();
+  const int menuHeight = menuBar != nullptr ? menuBar->sizeHint().height() : 0;
+  const int spareWidth = std::max(0, dialogSize_.width() - kSkinSize.width());
+  const int spareHeight = std::max(0, dialogSize_.height() - menuHeight - kSkinSize.height());
+  layout()->setContentsMargins(spareWidth / 2, 0, spareWidth - spareWidth / 2, spareHeight);
+  layout()->activate();
 }
 
 bool SkinDialog::SetStatusText(unsigned line, const QString& text, bool invalidate) {

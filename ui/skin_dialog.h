@@ -39,6 +39,11 @@ class SkinDialog : public QDialog {
   void SetExpanded(bool expanded);
   bool IsExpanded() const { return expanded_; }
 
+  // Makes the expanded dialog (menu bar and skinned area) this size, when it is larger than
+  // the skin needs: the skinned area stays 1:1, centred across and at the top, with the
+  // dialog's background around it. Collapsing still takes the collapse offset off its height.
+  void SetDialogSize(QSize size);
+
   BoardView& View() { return *view_; }
   BitmapButton& ShowHintButton() { return *showHint_; }
   BitmapButton& PlayHintButton() { return *playHint_; }
@@ -52,6 +57,7 @@ class SkinDialog : public QDialog {
 
   void PaintSkin(QPainter& painter) const;
   void PlaceButtons();
+  void FitMargins();
 
   QImage skin_;
   Area* area_;
@@ -64,6 +70,7 @@ class SkinDialog : public QDialog {
   int gamesPlayed_ = 0;
   int gamesWon_ = 0;
   bool expanded_ = true;
+  QSize dialogSize_;  // invalid: the size the skin needs
 };
 
 }  // namespace brovik::ui

@@ -1,4 +1,4 @@
-// The about dialog's links, and the rule that only http and https addresses are opened.
+// The about dialog's links open the project's pages in the browser.
 
 #include "ui/about_dialog.h"
 
@@ -9,7 +9,7 @@
 #include <QTest>
 #include <vector>
 
-#include "ui/web_address.h"
+#include "desktop/project_info.h"
 
 namespace brovik::ui {
 
@@ -25,7 +25,11 @@ class AddressCatcher : public QObject {
 
 namespace {
 
-constexpr const char* kSchemes[] = {"http", "https", "file", "javascript", "mailto", "ftp"};
+constexpr const char* kSchemes[] = {"http", "https"};
+
+QUrl Url(std::string_view address) {
+  return QUrl(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())));
+}
 
 class AboutDialogTest : public ::testing::Test {
  protected:
@@ -48,39 +52,16 @@ TEST_F(AboutDialogTest, LinksOpenTheWebsiteAndTheContactPage) {
   about.show();
   EXPECT_EQ(about.windowTitle(), QStringLiteral("About Brovik"));
   EXPECT_EQ(about.WebsiteLink().cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(about.ContactLink().text(), QString::fromUtf8(kSupportEmailAddress));
+  EXPECT_EQ(about.WebsiteLink().Address(), Url(kWebsiteUrl));
+  EXPECT_EQ(about.ContactLink().Address(), Url(kContactUrl));
 
   QTest::mouseClick(&about.WebsiteLink(), Qt::RightButton);
   EXPECT_TRUE(catcher_.opened.empty());
   QTest::mouseClick(&about.WebsiteLink(), Qt::LeftButton);
   QTest::mouseClick(&about.ContactLink(), Qt::LeftButton);
   ASSERT_EQ(catcher_.opened.size(), 2u);
-  EXPECT_EQ(catcher_.opened[0], QUrl(kWebsiteAddress));
-  EXPECT_EQ(catcher_.opened[1], QUrl(kContactPageAddress));
-}
-
-TEST_F(AboutDialogTest, OnlyWebAddressesAreOpened) {
-  struct Case {
-    const char* address;
-    bool opens;
-  };
-  const Case cases[] = {{"https://brovik.example.org/", true},
-                        {"HTTP://example.org/rooms?id=3", true},
-                        {"http://", false},
-                        {"file:///usr/bin/xterm", false},
-                        {"javascript:alert(1)", false},
-                        {"mailto:support@example.org", false},
-                        {"ftp://example.org/", false},
-                        {"/usr/bin/xterm", false},
-                        {"example.org", false},
-                        {"", false}};
-  for (const Case& c : cases) {
-    catcher_.opened.clear();
-    const QUrl address(QString::fromUtf8(c.address));
-    EXPECT_EQ(IsWebAddress(address), c.opens) << c.address;
-    EXPECT_EQ(OpenWebAddress(address), c.opens) << c.address;
-    EXPECT_EQ(catcher_.opened.size(), c.opens ? 1u : 0u) << c.address;
-  }
+  EXPECT_EQ(catcher_.opened[0], Url(kWebsiteUrl));
+  EXPECT_EQ(catcher_.opened[1], Url(kContactUrl));
 }
 
 }  // namespace
