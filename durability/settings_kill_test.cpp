@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -42,11 +43,15 @@ namespace {
 
 // Kills in a ./test run; a longer campaign sets BROVIK_SETTINGS_KILLS.
 constexpr int kDefaultKills = 200;
-// A kill comes at a random moment within this many saves' time after the child has begun its
-// first save, so that kills land on every step of a save and on saves after the first. The
-// time of a save is measured first: it differs between builds and with the machine's load.
+// A kill comes at a random moment of a window that starts when the child begins its first
+// save and should span about this many saves, so that kills land on every step of a save and
+// on saves after the first. A save's time differs between builds and with the machine's load,
+// and a child just forked is slower than its parent: the window starts as this many saves timed
+// in the parent, then widens after a kill before the child's first step and narrows after a
+// kill beyond the window, by kWindowStep each time.
 constexpr int kSavesInKillWindow = 3;
 constexpr int kSavesTimed = 8;
+constexpr double kWindowStep = 1.1;
 // The child stops by itself after this many versions (it is always killed long before).
 constexpr std::uint32_t kVersionsBeforeGivingUp = 1'000'000;
 // Sound file names reach this many characters, so that a save is one to three write chunks.
@@ -252,9 +257,8 @@ TEST(SettingsKill, AKilledSaveLeavesTheOldOrTheNewSettings) {
             << " (BROVIK_SETTINGS_KILLS, BROVIK_SETTINGS_KILL_SEED)\n";
   SCOPED_TRACE("BROVIK_SETTINGS_KILL_SEED=" + std::to_string(seed));
   std::mt19937_64 random(seed);
-  const std::chrono::microseconds killWindow = kSavesInKillWindow * TimeOfASave();
-  std::cout << "kills within " << killWindow.count() << " us of the first save\n";
-  std::uniform_int_distribution<std::int64_t> delays(0, killWindow.count());
+  double killWindowMicroseconds = static_cast<double>((kSavesInKillWindow * TimeOfASave()).count());
+  std::uniform_real_distribution<double> fractionOfWindow(0.0, 1.0);
 
   VersionTexts texts;
   int leftOld = 0;
@@ -268,7 +272,8 @@ TEST(SettingsKill, AKilledSaveLeavesTheOldOrTheNewSettings) {
     const std::filesystem::path file = folder / kSettingsFileName;
     if (start == Start::kWithFile) testing_files::WriteText(file, kOtherSettings);
 
-    const std::chrono::microseconds delay(delays(random));
+    const std::chrono::microseconds delay(
+        std::llround(fractionOfWindow(random) * killWindowMicroseconds));
     const std::optional<KillOutcome> outcome = KillWhileSaving(file, delay);
     ASSERT_TRUE(outcome.has_value()) << "round " << round << ": the child was not killed";
     ASSERT_GE(outcome->lastVersionBegun, 1u);
@@ -276,7 +281,9 @@ TEST(SettingsKill, AKilledSaveLeavesTheOldOrTheNewSettings) {
       ++killedInStep[static_cast<std::size_t>(outcome->step)];
     } else {
       ++killedBeforeAnyStep;
+      killWindowMicroseconds *= kWindowStep;
     }
+    if (outcome->lastVersionBegun > kSavesInKillWindow) killWindowMicroseconds /= kWindowStep;
     furthestVersion = std::max(furthestVersion, outcome->lastVersionBegun);
 
     const std::uint32_t newVersion = outcome->lastVersionBegun;
@@ -317,7 +324,7 @@ TEST(SettingsKill, AKilledSaveLeavesTheOldOrTheNewSettings) {
   for (std::size_t i = 0; i < kStepNames.size(); ++i) {
     std::cout << " " << kStepNames[i] << " " << killedInStep[i] << ",";
   }
-  std::cout << "\n";
+  std::cout << "\nthe kill window ended at " << std::llround(killWindowMicroseconds) << " us\n";
 }
 
 }  // namespace
