@@ -17,9 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -41,9 +43,15 @@ namespace {
 
 // Kills in a ./test run; a longer campaign sets BROVIK_SETTINGS_KILLS.
 constexpr int kDefaultKills = 200;
-// A kill comes this long at most after the child has begun its first save: a few saves' time,
-// so that kills land on every step of a save and on saves after the first.
-constexpr std::chrono::microseconds kLongestKillDelay{6000};
+// A kill comes at a random moment of a window that starts when the child begins its first
+// save and should span about this many saves, so that kills land on every step of a save and
+// on saves after the first. A save's time differs between builds and with the machine's load,
+// and a child just forked is slower than its parent: the window starts as this many saves timed
+// in the parent, then widens after a kill before the child's first step and narrows after a
+// kill beyond the window, by kWindowStep each time.
+constexpr int kSavesInKillWindow = 3;
+constexpr int kSavesTimed = 8;
+constexpr double kWindowStep = 1.1;
 // The child stops by itself after this many versions (it is always killed long before).
 constexpr std::uint32_t kVersionsBeforeGivingUp = 1'000'000;
 // Sound file names reach this many characters, so that a save is one to three write chunks.
@@ -203,6 +211,17 @@ std::optional<KillOutcome> KillWhileSaving(const std::filesystem::path& file,
   return outcome;
 }
 
+// The mean time of a save in this process, as the child will take it.
+std::chrono::microseconds TimeOfASave() {
+  WorkFolder folder;
+  CConfig config(folder / kSettingsFileName);
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t n = 1; n <= kSavesTimed; ++n)
+    EXPECT_TRUE(SaveOptions(config, OptionsVersion(n)));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return std::chrono::duration_cast<std::chrono::microseconds>(elapsed) / kSavesTimed;
+}
+
 int KillsToMake() {
   const char* text = std::getenv("BROVIK_SETTINGS_KILLS");
   const int kills = text != nullptr ? std::atoi(text) : 0;
@@ -238,23 +257,34 @@ TEST(SettingsKill, AKilledSaveLeavesTheOldOrTheNewSettings) {
             << " (BROVIK_SETTINGS_KILLS, BROVIK_SETTINGS_KILL_SEED)\n";
   SCOPED_TRACE("BROVIK_SETTINGS_KILL_SEED=" + std::to_string(seed));
   std::mt19937_64 random(seed);
-  std::uniform_int_distribution<std::int64_t> delays(0, kLongestKillDelay.count());
+  double killWindowMicroseconds = static_cast<double>((kSavesInKillWindow * TimeOfASave()).count());
+  std::uniform_real_distribution<double> fractionOfWindow(0.0, 1.0);
 
   VersionTexts texts;
   int leftOld = 0;
   int leftNew = 0;
   std::array<int, kStepNames.size()> killedInStep{};
+  int killedBeforeAnyStep = 0;
+  std::uint32_t furthestVersion = 0;
   for (int round = 0; round < kills; ++round) {
     const Start start = round % 2 == 0 ? Start::kWithFile : Start::kWithoutFile;
     WorkFolder folder;
     const std::filesystem::path file = folder / kSettingsFileName;
     if (start == Start::kWithFile) testing_files::WriteText(file, kOtherSettings);
 
-    const std::chrono::microseconds delay(delays(random));
+    const std::chrono::microseconds delay(
+        std::llround(fractionOfWindow(random) * killWindowMicroseconds));
     const std::optional<KillOutcome> outcome = KillWhileSaving(file, delay);
     ASSERT_TRUE(outcome.has_value()) << "round " << round << ": the child was not killed";
     ASSERT_GE(outcome->lastVersionBegun, 1u);
-    if (outcome->step >= 0) ++killedInStep[static_cast<std::size_t>(outcome->step)];
+    if (outcome->step >= 0) {
+      ++killedInStep[static_cast<std::size_t>(outcome->step)];
+    } else {
+      ++killedBeforeAnyStep;
+      killWindowMicroseconds *= kWindowStep;
+    }
+    if (outcome->lastVersionBegun > kSavesInKillWindow) killWindowMicroseconds /= kWindowStep;
+    furthestVersion = std::max(furthestVersion, outcome->lastVersionBegun);
 
     const std::uint32_t newVersion = outcome->lastVersionBegun;
     const FileRead read = ReadWholeFile(file);
@@ -288,11 +318,13 @@ TEST(SettingsKill, AKilledSaveLeavesTheOldOrTheNewSettings) {
   }
 
   std::cout << kills << " kills left the old settings " << leftOld << " times, the new " << leftNew
-            << " times; the last step of a save begun at the kill:";
+            << " times (the furthest kill came during version " << furthestVersion
+            << "); the last step of a save begun at the kill: none yet " << killedBeforeAnyStep
+            << ",";
   for (std::size_t i = 0; i < kStepNames.size(); ++i) {
     std::cout << " " << kStepNames[i] << " " << killedInStep[i] << ",";
   }
-  std::cout << "\n";
+  std::cout << "\nthe kill window ended at " << std::llround(killWindowMicroseconds) << " us\n";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The text of an INI file, read and edited with the rules of the classic profile-file functions.
 //
 // Reading:
-// - Lines end at "\n"; a "\r" before it is dropped, so files edited on other systems read alike.
+// - Lines end at "\n"; carriage returns before it are dropped, so files edited on other systems
+//   read alike.
 // - Spaces and tabs at either end of a line are ignored.
 // - A line "[name]" starts the section `name` (the text between "[" and the last "]", trimmed).
 //   Lines before the first section header belong to no section.

@@ -26,6 +26,8 @@ TEST(IniText, FindsKeysByTheProfileRules) {
       {"spaces and tabs around = and the line", "  [ OPTIONS ] \n \tPlayTime \t=  3 \t\n",
        "OPTIONS", "PlayTime", "3"},
       {"CR LF line ends", "[OPTIONS]\r\nSoundFile=a.wav\r\n", "OPTIONS", "SoundFile", "a.wav"},
+      {"several CRs before a line end", "[O]\r\r\nSoundFile=a.wav\r\r\n", "O", "SoundFile",
+       "a.wav"},
       {"no final line end", "[OPTIONS]\nPlayTime=4", "OPTIONS", "PlayTime", "4"},
       {"value keeps a second =", "[R]\nLobby=http://x/?a=b\n", "R", "Lobby", "http://x/?a=b"},
       {"inner spaces of a value stay", "[O]\nSoundFile= my sound.wav \n", "O", "SoundFile",
@@ -69,6 +71,16 @@ TEST(IniText, EditsInPlaceKeepingEveryOtherLine) {
   EXPECT_EQ(text.Text(),
             "; Brovik settings\n[OPTIONS]\nPlayTime=5\n; keep me\nExtra=x\nSoundFile=a.wav\n\n"
             "[WINDOW]\nEXPANDED=1\n[PogoRooms]\nLobby=http://a\n");
+}
+
+// An edit rewrites the text with plain line ends; no other key may read differently then.
+TEST(IniText, AnEditLeavesTheValuesOfOtherKeys) {
+  for (const char* original : {"[O]\nA=x\r\r\n", "[O]\nA=x\r\r", "[O]\nA=x\r \r\r\n"}) {
+    IniText text(original);
+    const std::optional<std::string> before = text.Find("O", "A");
+    text.Set("O", "B", "1");
+    EXPECT_EQ(IniText(text.Text()).Find("O", "A"), before) << original;
+  }
 }
 
 // Random edits through Set, read back after each round trip through the text, agree with a
