@@ -145,8 +145,8 @@ int Run(int argc, char** argv) {
   // The settings are written as the numbers the board holds.
   Print(Json{{"call", "Input"},
              {"board", FormatBoard(layout)},
-             {"useFreeCell", board.useFreeCell},
-             {"useFreeColumn", board.useFreeColumn},
+             {"useFreeCell", board.useFreeCell.load()},
+             {"useFreeColumn", board.useFreeColumn.load()},
              {"emptyTargets", static_cast<int>(board.emptyTargets)},
              {"runs", runs},
              {"emptyColumns", empty}});

@@ -168,6 +168,9 @@ TEST(MainDialog, StartsAtOnceIgnoresAStartForTwoSecondsAfterAStopAndNeverDelaysA
 
   d.Advance(3000);
   EXPECT_TRUE(dialog.IsRunning()) << "the table is on screen: play goes on";
+  // The progress check showed what the worker read, without the hint markers of automatic play.
+  EXPECT_TRUE(dialog.View().Picture().boardShown);
+  EXPECT_TRUE(dialog.View().Picture().autoPlay);
   EXPECT_EQ(dialog.StatusText(1), QStringLiteral("00:00:03"));
   dialog.OnStart();
   EXPECT_FALSE(dialog.IsRunning());
