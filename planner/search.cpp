@@ -194,6 +194,7 @@ class FastSearch {
       for (int c = 0; c < kCellCount; ++c) {
         const Card& cell = cells_[c];
         cellsMatter[static_cast<std::size_t>(c)] =
+            IsFaceRank(cell.rank) &&
             SourceMayMatter(carried, cell.rank, BlocksFloor(CellPile(c), 0),
                             longestAfter(1, cell.rank, cell.suit), *bar);
       }
@@ -649,7 +650,7 @@ class FastSearch {
 
   // False when a step of the current leaf node, of which Describe has given the measures, can
   // neither complete a suit nor outrank the bar, whatever the measures of the board after it
-  // turn out to be (its minBlocks is at least leafBlocksFloor_).
+  // turn out to be (its minBlocks is at least StepBlocksFloor).
   bool PossiblyOutranks(const Step& st, const Step& bar) const {
     if (st.targetRunAfter == kFullSuitRun) return true;
     if (st.uncovers != bar.uncovers) return st.uncovers > bar.uncovers;
