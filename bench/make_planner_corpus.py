@@ -4,9 +4,13 @@
 Boards come from seeded simulated games of four-suit Spider (two decks, ten columns, five
 deals in the stock) played by a simple randomised player, sampled to cover opening deals,
 mixed-suit mid-games with 0 to 5 empty columns, a suit fully visible, free cells holding cards,
-the free column in play and long columns. The output is deterministic; rerun it only to change
-the corpus on purpose, since benchmark results are compared board by board.
+the free column in play and long columns; then the boards the turn met in self-play, as
+bench/pick_selfplay_boards.py picked them into planner_selfplay_boards.txt. The output is
+deterministic; rerun it only to change the corpus on purpose, since benchmark results are
+compared board by board, and the decision guard (planner/tests/corpus_answers.txt) needs the
+answers of every board.
 """
+import pathlib
 import random
 import sys
 
@@ -179,6 +183,8 @@ def main():
             out.append(f"{kind}-{found[kind]} " + board_text(cols + free, count, cells, g))
     if any(found[k] < wanted[k] for k in wanted):
         print("could not fill every category:", found, file=sys.stderr)
+    selfplay = pathlib.Path(__file__).with_name("planner_selfplay_boards.txt")
+    out.extend(selfplay.read_text().splitlines())
     print("\n".join(out))
 
 

@@ -5,9 +5,18 @@
 // the two deepest searches alone. Run only the turns with --benchmark_filter=Decision/.
 //
 //   build/bench/brovik_bench_planner [--corpus=FILE] [benchmark options]
+//
+// With --sweep=FILE it times the turn's questions once for each board of FILE (corpus format)
+// instead, the fastest of --repeat=N runs (1 by default), in CPU time of the thread, and prints
+// one line a board: name, milliseconds, boards visited and, with --answers, the answers as the
+// decision guard records them. This ranks thousands of recorded boards in one go.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -16,15 +25,14 @@
 
 #include "model/board.h"
 #include "model/notation.h"
-#include "planner/choice.h"
-#include "planner/empty_columns.h"
 #include "planner/search.h"
+#include "planner/tests/turn_questions.h"
 
 namespace brovik {
 namespace {
 
-constexpr int kDeepestImprove = 4;
-constexpr int kDeepestSequence = 3;
+constexpr int kDeepestImprove = kDeepestImproveSearch;
+constexpr int kDeepestSequence = kDeepestSequenceSearch;
 
 struct CorpusBoard {
   std::string name;
@@ -57,25 +65,7 @@ bool LoadCorpus(const std::string& path, std::vector<CorpusBoard>& out) {
 // One turn's worth of planning; returns the boards the searches visited.
 std::int64_t Decide(Board& board) {
   SearchStats stats;
-  const RunProfile runs = RunLengths(board.columns);
-  const int empty = board.EmptyColumnCount(board.columns);
-  benchmark::DoNotOptimize(TryImmediateJoin(board));
-  for (int d = 0; d <= kDeepestImprove; ++d) {
-    std::vector<MoveData> steps;
-    benchmark::DoNotOptimize(
-        SearchImprove(board, board.columns, board.cells, steps, 0, d, runs, empty, &stats));
-  }
-  board.emptyTargets = true;
-  for (const bool uncover : {true, false}) {
-    board.uncoverOnly = uncover;
-    for (int d = 0; d <= kDeepestSequence; ++d) {
-      std::vector<MoveData> steps;
-      benchmark::DoNotOptimize(
-          SearchSequence(board, board.columns, board.cells, steps, 0, d, runs, true, &stats));
-    }
-  }
-  std::vector<MoveData> plan;
-  benchmark::DoNotOptimize(PlanEmptyColumns(board, kColumnSlots, true, plan));
+  benchmark::DoNotOptimize(AskTurnQuestions(board, &stats));
   return stats.boardsVisited;
 }
 
@@ -126,19 +116,65 @@ void BM_DeepestUncover(benchmark::State& state, const BoardLayout& layout) {
   state.counters["boards"] = static_cast<double>(stats.boardsVisited);
 }
 
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  constexpr double kMsPerSecond = 1e3;
+  constexpr double kNsPerMs = 1e6;
+  return static_cast<double>(t.tv_sec) * kMsPerSecond + static_cast<double>(t.tv_nsec) / kNsPerMs;
+}
+
+void Sweep(const std::vector<CorpusBoard>& boards, int repeat, bool answers) {
+  for (const CorpusBoard& b : boards) {
+    double best = 0;
+    std::int64_t visited = 0;
+    std::string text;
+    for (int k = 0; k < repeat; ++k) {
+      Board board;
+      SetLayout(board, b.layout);
+      board.useFreeCell = 1;
+      board.useFreeColumn = 1;
+      SearchStats stats;
+      const double start = ThreadCpuMs();
+      const TurnAnswers found = AskTurnQuestions(board, &stats);
+      const double ms = ThreadCpuMs() - start;
+      best = k == 0 ? ms : std::min(best, ms);
+      visited = stats.boardsVisited;
+      if (answers && k == 0) text = AnswersText(found);
+    }
+    std::printf("%s\t%.3f\t%lld%s%s\n", b.name.c_str(), best, static_cast<long long>(visited),
+                answers ? "\t" : "", text.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace brovik
 
 int main(int argc, char** argv) {
   std::string corpus = BROVIK_PLANNER_CORPUS;
+  std::string sweep;
+  int repeat = 1;
+  bool answers = false;
   std::vector<char*> args;
   for (int k = 0; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--corpus=", 9) == 0)
-      corpus = argv[k] + 9;
+    const std::string_view arg = argv[k];
+    if (arg.starts_with("--corpus="))
+      corpus = arg.substr(arg.find('=') + 1);
+    else if (arg.starts_with("--sweep="))
+      sweep = arg.substr(arg.find('=') + 1);
+    else if (arg.starts_with("--repeat="))
+      repeat = std::max(1, std::atoi(argv[k] + arg.find('=') + 1));
+    else if (arg == "--answers")
+      answers = true;
     else
       args.push_back(argv[k]);
   }
   std::vector<brovik::CorpusBoard> boards;
+  if (!sweep.empty()) {
+    if (!brovik::LoadCorpus(sweep, boards)) return 1;
+    brovik::Sweep(boards, repeat, answers);
+    return 0;
+  }
   if (!brovik::LoadCorpus(corpus, boards)) return 1;
   for (const brovik::CorpusBoard& b : boards)
     benchmark::RegisterBenchmark(("Decision/" + b.name).c_str(), brovik::BM_Decision, b.layout)

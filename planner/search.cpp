@@ -137,16 +137,90 @@ class FastSearch {
     candidates_.resize(static_cast<std::size_t>(levels));
     best_.resize(static_cast<std::size_t>(levels) + 1);
     for (auto& b : best_) b.reserve(path_.capacity());
-    if (!Node(depth)) return false;
+    if (!Node(depth, nullptr)) return false;
     result = best_[0];
     return true;
   }
 
  private:
-  // The candidates of the current node, in enumeration order.
-  void Generate(int depth, std::vector<CandidateMove>& out) {
+  // The candidates of the current node, in enumeration order. With a bar, a leaf node's
+  // candidates that cannot change its result (see Node) are left out. Returns how many
+  // candidates there are at most without the bar (the repeat filter not yet applied).
+  int Generate(int depth, std::vector<CandidateMove>& out, const Step* bar) {
     out.clear();
+    int considered = 0;
     const int n = columnCount_;
+    // With a bar, the sources (and cells) whose steps may matter for some destination, a
+    // completed suit aside: column runs, column tops, cell cards.
+    unsigned runsMatter = ~0u;
+    unsigned topsMatter = ~0u;
+    std::array<bool, kCellCount> cellsMatter;
+    cellsMatter.fill(true);
+    if (bar != nullptr) {
+      const bool carried = !path_.empty() && path_.back().uncovers != 0;
+      runsMatter = topsMatter = 0;
+      // The longest top run of a column whose top card is of each suit and rank: the longest
+      // run a card one rank below can join.
+      std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
+      auto known = [](int rank, int suit) {
+        return IsFaceRank(rank) && suit >= kSuitNone && suit <= kSuitClubs;
+      };
+      for (int t = 0; t < n; ++t) {
+        const ColumnMeasures& tm = measures_[t];
+        if (tm.count > 0 && known(tm.topRank, tm.topSuit)) {
+          int& longest =
+              runOnto[static_cast<std::size_t>(tm.topSuit)][static_cast<std::size_t>(tm.topRank)];
+          longest = std::max(longest, tm.topRun);
+        }
+      }
+      // The longest run a step that moves `moved` cards down to this card can leave at its
+      // destination: its own, or joined to a column of its suit one rank above.
+      auto longestAfter = [&](int moved, int rank, int suit) {
+        if (!known(rank, suit) || rank >= kRankKing) return moved;
+        return moved + runOnto[static_cast<std::size_t>(suit)][static_cast<std::size_t>(rank + 1)];
+      };
+      for (int s = 0; s < n; ++s) {
+        const ColumnMeasures& sm = measures_[s];
+        if (sm.count == 0) continue;
+        const int runAfter = sm.count == sm.topRun ? 0 : sm.blocks - 1;
+        const int topAfter = sm.count == 1 ? 0 : sm.topRun >= 2 ? sm.blocks : sm.blocks - 1;
+        if (SourceMayMatter(carried || sm.runOnFaceless, sm.runRank, BlocksFloor(s, runAfter),
+                            longestAfter(sm.topRun, sm.runRank, sm.runSuit), *bar))
+          runsMatter |= 1u << s;
+        if (SourceMayMatter(carried || sm.topOnFaceless, sm.topRank, BlocksFloor(s, topAfter), 1,
+                            *bar))
+          topsMatter |= 1u << s;
+      }
+      for (int c = 0; c < kCellCount; ++c) {
+        const Card& cell = cells_[c];
+        cellsMatter[static_cast<std::size_t>(c)] =
+            IsFaceRank(cell.rank) &&
+            SourceMayMatter(carried, cell.rank, BlocksFloor(CellPile(c), 0),
+                            longestAfter(1, cell.rank, cell.suit), *bar);
+      }
+      // When no step may matter and none can complete a suit, the node has no candidate;
+      // it says so at once when it cannot have more candidates than the cap either.
+      bool anyMatters = runsMatter != 0 || topsMatter != 0;
+      for (int c = 0; c < kCellCount; ++c) {
+        const Card& cell = cells_[c];
+        anyMatters = anyMatters || cellsMatter[static_cast<std::size_t>(c)] ||
+                     longestAfter(1, cell.rank, cell.suit) >= kFullSuitRun;
+      }
+      for (int s = 0; s < n && !anyMatters; ++s) {
+        const ColumnMeasures& sm = measures_[s];
+        anyMatters =
+            sm.topRun > 0 && longestAfter(sm.topRun, sm.runRank, sm.runSuit) >= kFullSuitRun;
+      }
+      if (!anyMatters) {
+        const int most = MostCandidates();
+        if (most <= kMaxSolutions) return most;
+      }
+    }
+    // `mayMatter`: the source's verdict above, or the step completes a suit.
+    auto matters = [&](bool mayMatter, int s, int i, int t) {
+      ++considered;
+      return bar == nullptr || (mayMatter && StepMayMatter(Describe({s, i, t}), *bar));
+    };
     // Sources by the rank of the lowest card of their top run, lowest column in bit 0.
     std::array<unsigned, kRankKing + 1> byRunRank{};
     for (int s = 0; s < n; ++s) {
@@ -167,7 +241,8 @@ class FastSearch {
           triedIntoEmpty[s] = true;
           const int start = sm.count - sm.topRun;
           if (sm.topRun == 0 || start == 0 || sm.topRun > kMaxFaceUpInColumn) continue;
-          if (Repeats(depth, s, start, t)) continue;
+          const bool mayMatter = (runsMatter >> s & 1u) != 0 || sm.topRun == kFullSuitRun;
+          if (!matters(mayMatter, s, start, t) || Repeats(depth, s, start, t)) continue;
           out.push_back({s, start, t});
         }
         continue;
@@ -181,7 +256,9 @@ class FastSearch {
         const ColumnMeasures& sm = measures_[s];
         const int start = sm.count - sm.topRun;
         if (sm.topRun + faceUp > kMaxFaceUpInColumn) continue;
-        if (Repeats(depth, s, start, t)) continue;
+        const bool mayMatter = (runsMatter >> s & 1u) != 0 ||
+                               (sm.runSuit == tm.topSuit && sm.topRun + tm.topRun == kFullSuitRun);
+        if (!matters(mayMatter, s, start, t) || Repeats(depth, s, start, t)) continue;
         out.push_back({s, start, t});
       }
     }
@@ -191,11 +268,15 @@ class FastSearch {
         if (!IsFaceRank(cell.rank)) continue;
         for (int t = 0; t < n; ++t) {
           if (!(allowed & (1u << t))) continue;
-          if (measures_[t].count > 0) {
-            const int top = measures_[t].topRank;
+          const ColumnMeasures& tm = measures_[t];
+          if (tm.count > 0) {
+            const int top = tm.topRank;
             if (top == kRankFaceDown || top == kRankClosed || cell.rank != top - 1) continue;
           }
-          if (Repeats(depth, CellPile(c), 0, t)) continue;
+          const bool mayMatter =
+              cellsMatter[static_cast<std::size_t>(c)] ||
+              (tm.count > 0 && cell.suit == tm.topSuit && tm.topRun + 1 == kFullSuitRun);
+          if (!matters(mayMatter, CellPile(c), 0, t) || Repeats(depth, CellPile(c), 0, t)) continue;
           out.push_back({CellPile(c), 0, t});
         }
       }
@@ -206,11 +287,13 @@ class FastSearch {
         for (int s = 0; s < n; ++s) {
           if (measures_[s].count == 0 || measures_[s].topRank < kRankAce) continue;
           const int i = measures_[s].count - 1;
-          if (Repeats(depth, s, i, CellPile(c))) continue;
+          const bool mayMatter = (topsMatter >> s & 1u) != 0;
+          if (!matters(mayMatter, s, i, CellPile(c)) || Repeats(depth, s, i, CellPile(c))) continue;
           out.push_back({s, i, CellPile(c)});
         }
       }
     }
+    return considered;
   }
 
   bool DestinationAllowed(int t) const {
@@ -463,15 +546,29 @@ class FastSearch {
     }
   }
 
-  bool Node(int depth) {
+  // A search node. Without a bar it finds its result exactly: whether it stores a sequence, and
+  // the sequence the ranking chooses. With a bar (the best last step its callers hold) its
+  // result matters to them only when it completes a suit or outranks the bar, so then it may
+  // leave out what cannot: it finds the same sequence when that sequence completes a suit or
+  // outranks the bar, and otherwise nothing or a sequence that does neither. This holds because
+  // the ranking keeps the first of the best, so only how many sequences a node stores could
+  // tell the difference, and that count matters only where the cap of stored sequences can be
+  // reached: at a node with more candidates than the cap, which therefore ignores its bar.
+  bool Node(int depth, const Step* bar) {
     // A stop request ends the search between nodes: it then finds nothing.
     if (board_.stopRequest.Requested()) return false;
     const int level = depth - depth0_;
     std::vector<CandidateMove>& candidates = candidates_[static_cast<std::size_t>(level)];
     std::vector<Step>& best = best_[static_cast<std::size_t>(level)];
     NotePathPiles();
-    Generate(depth, candidates);
     const bool leaf = depth == maxDepth_;
+    if (leaf) leafBlocks_ = MeasureLeafBlocks();
+    const Step* filter = leaf ? bar : nullptr;
+    if (Generate(depth, candidates, filter) > kMaxSolutions && filter != nullptr) {
+      filter = nullptr;
+      Generate(depth, candidates, nullptr);
+    }
+    const bool capFree = filter != nullptr || static_cast<int>(candidates.size()) <= kMaxSolutions;
     fewestBlocksReady_ = false;
     runsViewReady_ = false;
     const bool freeColumnFilled = leaf && improve_ && FreeColumnFilledBefore();
@@ -509,10 +606,17 @@ class FastSearch {
         if (improve_) break;
         continue;  // only a completed suit at this node can still change the result
       }
+      // The bar for this candidate's sequences: the callers' or this node's best, whichever
+      // ranks higher.
+      const Step* const raised = capFree ? Higher(bar, stored > 0 ? &bestLast : nullptr) : nullptr;
       if (leaf) {
         if (freeColumnFilled && st.toPile == kFreeColumn && measures_[kFreeColumn].count > 0)
           continue;
-        if (MeasureLeaf(st) && store(st)) {
+        if (raised != nullptr && !PossiblyOutranks(st, *raised)) continue;
+        if (!MeasureLeaf(st)) continue;
+        if (raised != nullptr && st.targetRunAfter != kFullSuitRun && !Outranks(st, *raised))
+          continue;
+        if (store(st)) {
           best.assign(path_.begin(), path_.end());
           best.push_back(st);
         }
@@ -522,7 +626,8 @@ class FastSearch {
       Undo undo;
       Apply(move, undo);
       path_.push_back(st);
-      const bool found = Node(depth + 1);
+      const Step barCopy = raised != nullptr ? *raised : Step{};
+      const bool found = Node(depth + 1, raised != nullptr ? &barCopy : nullptr);
       path_.pop_back();
       Revert(move, undo);
       if (!found) {
@@ -534,6 +639,142 @@ class FastSearch {
       if (deeper.back().targetRunAfter == kFullSuitRun) break;
     }
     return stored > 0;
+  }
+
+  // The higher ranked of two bars (either may be absent).
+  static const Step* Higher(const Step* a, const Step* b) {
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    return Outranks(*b, *a) ? b : a;
+  }
+
+  // False when a step of the current leaf node, of which Describe has given the measures, can
+  // neither complete a suit nor outrank the bar, whatever the measures of the board after it
+  // turn out to be (its minBlocks is at least StepBlocksFloor).
+  bool PossiblyOutranks(const Step& st, const Step& bar) const {
+    if (st.targetRunAfter == kFullSuitRun) return true;
+    if (st.uncovers != bar.uncovers) return st.uncovers > bar.uncovers;
+    if (st.sameSuit != bar.sameSuit) return st.sameSuit > bar.sameSuit;
+    // Tied so far. Without a card uncovered the run at the destination comes next ...
+    if (bar.uncovers == 0) {
+      if (st.targetRunAfter != bar.targetRunAfter) return st.targetRunAfter > bar.targetRunAfter;
+      return true;
+    }
+    // ... with one, the fewest blocks: the step cannot have fewer than its floor. When the
+    // floor is the bar's, the step ties there at best, and then the moved card and the run at
+    // the destination decide.
+    const int floor = StepBlocksFloor(st);
+    if (floor != bar.minBlocks) return floor < bar.minBlocks;
+    if (st.movedCard.rank != bar.movedCard.rank) return st.movedCard.rank > bar.movedCard.rank;
+    if (st.targetRunAfter != bar.targetRunAfter) return st.targetRunAfter > bar.targetRunAfter;
+    return true;
+  }
+
+  // At least as many as the candidates of the current node: every run onto each column whose
+  // top is one rank above its lowest card and into one empty column, every cell card likewise,
+  // every column top into each open cell.
+  int MostCandidates() const {
+    const int n = columnCount_;
+    std::array<int, kRankKing + 1> topsOfRank{};
+    int empty = 0;
+    int filled = 0;
+    for (int t = 0; t < n; ++t) {
+      const ColumnMeasures& tm = measures_[t];
+      if (tm.count == 0) {
+        ++empty;
+        continue;
+      }
+      ++filled;
+      if (IsFaceRank(tm.topRank)) ++topsOfRank[static_cast<std::size_t>(tm.topRank)];
+    }
+    const int intoEmpty = empty > 0 ? 1 : 0;
+    auto onto = [&](int rank) {
+      return (IsFaceRank(rank) && rank < kRankKing ? topsOfRank[static_cast<std::size_t>(rank + 1)]
+                                                   : 0) +
+             intoEmpty;
+    };
+    int most = 0;
+    for (int s = 0; s < n; ++s)
+      if (measures_[s].topRun > 0) most += onto(measures_[s].runRank);
+    for (int c = 0; c < kCellCount; ++c) {
+      if (IsFaceRank(cells_[c].rank)) most += onto(cells_[c].rank) + empty;
+      if (cells_[c].rank == kRankPlaceholder) most += filled;
+    }
+    return most;
+  }
+
+  // PossiblyOutranks for any destination of a step whose moved card has `rank`, that uncovers
+  // a card or not, whose fewest blocks are at least `floor` and whose run at the destination
+  // is at most `longest`: false when the step cannot outrank the bar wherever it goes.
+  bool SourceMayMatter(int uncovers, int rank, int floor, int longest, const Step& bar) const {
+    if (uncovers != bar.uncovers) return uncovers > bar.uncovers;
+    if (bar.sameSuit == 0) return true;  // the destination decides
+    if (bar.uncovers == 0) return longest >= bar.targetRunAfter;
+    if (floor != bar.minBlocks) return floor < bar.minBlocks;
+    return rank > bar.movedCard.rank ||
+           (rank == bar.movedCard.rank && longest >= bar.targetRunAfter);
+  }
+
+  // PossiblyOutranks, and for the improving search whether the step can be accepted at all:
+  // never when it leaves fewer empty columns than the recognised board has, unless it
+  // completes a suit.
+  bool StepMayMatter(const Step& st, const Step& bar) const {
+    if (improve_ && st.targetRunAfter != kFullSuitRun) {
+      int emptyAfter = empty_;
+      if (st.toPile >= 0 && measures_[st.toPile].count == 0) --emptyAfter;
+      if (st.fromPile >= 0 &&
+          (st.toPile >= 0 ? st.fromIndex == 0 : measures_[st.fromPile].count == 1))
+        ++emptyAfter;
+      if (emptyAfter < rules_.rootEmpty) return false;
+    }
+    return PossiblyOutranks(st, bar);
+  }
+
+  // The fewest blocks a step of the current leaf node can leave in a counted column (the
+  // columns MinBlocks looks at): no step takes a block off a column but its source, which
+  // keeps `sourceAfter` blocks (a cell source: pass 0); a column that a step fills from empty
+  // holds a block.
+  int BlocksFloor(int source, int sourceAfter) const {
+    const auto& [least, leastColumn, second, anyUncounted] = leafBlocks_;
+    int floor = leastColumn == source ? second : least;
+    if (source >= 0 && !(sourceAfter == 0 && recognisedBlocks_[source] == 0))
+      floor = std::min(floor, sourceAfter);
+    if (anyUncounted) floor = std::min(floor, 1);
+    return floor;
+  }
+
+  int StepBlocksFloor(const Step& st) const {
+    const int s = st.fromPile;
+    if (s < 0) return BlocksFloor(s, 0);
+    const ColumnMeasures& sm = measures_[s];
+    if (st.toPile >= 0) return BlocksFloor(s, st.fromIndex == 0 ? 0 : sm.blocks - 1);
+    return BlocksFloor(s, sm.count == 1 ? 0 : sm.topRun >= 2 ? sm.blocks : sm.blocks - 1);
+  }
+
+  // The two smallest block counts of the counted columns of the current node, and whether a
+  // column is left out (empty now and on the recognised board), for BlocksFloor.
+  struct LeafBlocks {
+    int least = kNoBlocks;
+    int leastColumn = -1;
+    int second = kNoBlocks;
+    bool anyUncounted = false;
+  };
+
+  LeafBlocks MeasureLeafBlocks() const {
+    LeafBlocks b;
+    for (int c = 0; c < columnCount_; ++c) {
+      const int blocks = measures_[c].blocks;
+      if (blocks == 0 && recognisedBlocks_[c] == 0) {
+        b.anyUncounted = true;
+      } else if (blocks < b.least) {
+        b.second = b.least;
+        b.least = blocks;
+        b.leastColumn = c;
+      } else if (blocks < b.second) {
+        b.second = blocks;
+      }
+    }
+    return b;
   }
 
   // What a move changed, to put back exactly.
@@ -659,6 +900,7 @@ class FastSearch {
   bool rootRunCountsValid_ = false;
   int empty_ = 0;
   // Caches of the current leaf-level node, filled when first needed.
+  LeafBlocks leafBlocks_;  // of the current leaf node
   mutable bool fewestBlocksReady_ = false;
   mutable std::array<std::pair<int, int>, 3> fewestBlocks_{};
   mutable bool runsViewReady_ = false;
