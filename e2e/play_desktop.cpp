@@ -158,6 +158,34 @@ bool PlayDesktopTest::HintTurn() {
   return result;
 }
 
+PlayDesktopTest::Played PlayDesktopTest::PlayAndCompare(
+    const std::function<const table::Table&()>& table, int moves, int mostCycles) {
+  Played played;
+  for (int cycle = 0; cycle < mostCycles && played.moves < moves; ++cycle) {
+    const int movesBefore = GetEngine().Executor().Counts().moves;
+    const TurnRecord record = PlayCycle();
+    const ScreenKind screen = GetEngine().Reader().LastScreen();
+    played.screens.insert(screen);
+    SCOPED_TRACE(::testing::Message()
+                 << "cycle " << cycle << ": " << DecisionName(record.decision) << ", screen "
+                 << ScreenKindName(screen) << ", status \"" << GetBoard().statusText.Text()
+                 << "\", area found " << GetEngine().Reader().AreaFound());
+    const BoardLayout truth = TableLayout(table());
+    // The cycle's second reading, after its move, is the table as it is.
+    if (GetEngine().Reader().AreaFound() && GetBoard().areaLocated &&
+        screen == ScreenKind::kPlaying) {
+      EXPECT_EQ(FormatBoard(ReadLayout(GetBoard(), truth)), FormatBoard(truth));
+    }
+    // A card move leaves the table's columns as the engine expects them.
+    if (GetEngine().Executor().Counts().moves > movesBefore) {
+      ++played.moves;
+      EXPECT_TRUE(GetBoard().expectedValid);
+      EXPECT_EQ(FormatBoard(ExpectedLayoutOf(GetBoard(), truth)), FormatBoard(truth));
+    }
+  }
+  return played;
+}
+
 std::optional<WindowId> PlayDesktopTest::WindowTitled(const std::string& title) {
   Windows& windows = GetPlatform().windows;
   for (const WindowId w : windows.TopLevelWindows())
@@ -175,7 +203,8 @@ std::optional<WindowId> PlayDesktopTest::WindowTitled(const std::string& title) 
     if (GetBoard().areaLocated && GetEngine().Reader().LastScreen() == ScreenKind::kPlaying) {
       const BoardLayout truth = layout();
       const BoardLayout read = ReadLayout(GetBoard(), truth);
-      if (read == truth) return ::testing::AssertionSuccess();
+      // The notation holds what a reading must get right (positions and ink colours aside).
+      if (FormatBoard(read) == FormatBoard(truth)) return ::testing::AssertionSuccess();
       last = "read " + FormatBoard(read) + "\n  but the table shows " + FormatBoard(truth);
     } else {
       last = std::string("screen ") + ScreenKindName(GetEngine().Reader().LastScreen()) +

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "model/notation.h"
@@ -88,6 +89,16 @@ class PlayDesktopTest : public ::testing::Test {
   // One Show Hint turn, as the dialog runs it while automatic play is off: it reads the game
   // and shows its move without playing it (the zoom reset is the only input it may send).
   bool HintTurn();
+
+  // Plays worker cycles until `moves` card moves are made (at most `mostCycles` cycles). After
+  // each cycle the cycle's second reading must equal `table()`'s layout, and after each card
+  // move the table's columns must be those the engine expects. Returns the screens met.
+  struct Played {
+    std::set<ScreenKind> screens;
+    int moves = 0;
+  };
+  Played PlayAndCompare(const std::function<const table::Table&()>& table, int moves,
+                        int mostCycles);
 
   // The top-level window whose title contains `title`, as the engine sees windows.
   std::optional<WindowId> WindowTitled(const std::string& title);
