@@ -64,6 +64,7 @@ class PlayDesktopTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  bool HasEngine() const { return engine_ != nullptr; }
   Engine& GetEngine() { return *engine_; }
   Board& GetBoard() { return engine_->GetBoard(); }
   Platform& GetPlatform() { return desktop_->GetPlatform(); }
