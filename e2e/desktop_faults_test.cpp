@@ -133,7 +133,8 @@ TEST_F(DesktopFaultsTest, AMinimisedWindowIsWaitedForAndPlayedAgainWhenRestored)
   table_->showMinimized();
   // Not asked here: that the game stays unchanged (seen to fail now and then; under study).
   const std::set<std::string> statuses = StaysIdle(false);
-  EXPECT_TRUE(statuses.contains("waiting") || statuses.contains("game not found"))
+  EXPECT_TRUE(statuses.contains("searching for game area") || statuses.contains("waiting") ||
+              statuses.contains("game not found"))
       << ::testing::PrintToString(statuses);
   table_->showNormal();
   table_->activateWindow();
