@@ -4,7 +4,9 @@
 // plays moves through the browser.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSize>
+#include <QTest>
 
 #include "e2e/play_desktop.h"
 #include "recognition/candidate_windows.h"
@@ -97,6 +99,50 @@ TEST_P(BrowserPlayTest, ResetsTheZoomReadsThePageAndPlaysThroughTheBrowser) {
   std::cout << "[ e2e      ] " << b.name << ": anchor (" << anchor.x << ", " << anchor.y
             << ") in the window's outer rectangle; " << InputsSent(GetEngine()) << " inputs sent; "
             << table::web::FormatSessionStats(server.CurrentStats()) << std::endl;
+}
+
+// A whole game at real speed: run by scripts/play-game-in-browser, not by ./test.
+constexpr int kWholeGameMs = 50 * 60 * 1000;
+constexpr int kGameCheckMs = 1000;
+
+TEST_P(BrowserPlayTest, DISABLED_PlaysAWholeGame) {
+  const Browser& b = GetParam();
+  table::TableOptions options = kDeal;
+  options.splash = true;
+  table::web::TableServer server(options);
+  std::string error;
+  ASSERT_TRUE(server.Listen(0, error)) << error;
+  const QString profile = QString::fromStdString(Server().Folder()) + "/profile";
+  ASSERT_TRUE(QDir().mkpath(profile));
+  table::web::ChildProgram browser(
+      b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
+      ProgramEnvironment());
+  ASSERT_TRUE(browser.Started()) << b.program << " did not start";
+  ASSERT_TRUE(PumpUntil([&] { return WindowTitled(kPageTitle).has_value(); }, kPageShownMs));
+  SetAutomaticPlay(false);
+  ASSERT_TRUE(ReadsExactly([&] { return TableLayout(server.GetTable()); }, kFoundMs));
+
+  // Automatic play on the worker until the table counts the game as played.
+  SetAutomaticPlay(true);
+  GetEngine().Worker().StartWorker();
+  const int played = server.GetTable().State().gamesPlayed;
+  QElapsedTimer time;
+  time.start();
+  const bool ended = PumpUntil(
+      [&] {
+        QTest::qWait(kGameCheckMs);
+        return server.GetTable().State().gamesPlayed > played;
+      },
+      kWholeGameMs);
+  GetEngine().Worker().StopWorker();
+  const table::TableState last = server.GetTable().State();
+  const ExecutionCounts& c = GetEngine().Executor().Counts();
+  std::cout << "[ e2e      ] " << b.name << ": " << (ended ? "game over" : "time up") << " after "
+            << time.elapsed() / 1000 << " s; " << (last.lastGameWon ? "won" : "not won")
+            << "; suits completed " << last.game.completedSuits << "; moves " << c.moves
+            << ", presses " << c.presses << ", deals " << c.deals << ", undo presses "
+            << c.undoPresses << ", new-game presses " << c.newGamePresses << std::endl;
+  EXPECT_TRUE(ended);
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, BrowserPlayTest, ::testing::ValuesIn(table::web::kBrowsers),
