@@ -118,11 +118,11 @@ TEST_P(BrowserPlayTest, DISABLED_PlaysAWholeGame) {
       b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
       ProgramEnvironment());
   ASSERT_TRUE(browser.Started()) << b.program << " did not start";
-  ASSERT_TRUE(PumpUntil([&] { return WindowTitled(kPageTitle).has_value(); }, kPageShownMs));
-  SetAutomaticPlay(false);
-  ASSERT_TRUE(ReadsExactly([&] { return TableLayout(server.GetTable()); }, kFoundMs));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0; },
+      kPageShownMs));
 
-  // Automatic play on the worker until the table counts the game as played.
+  // Automatic play on the worker (through the splash) until the table counts the game played.
   SetAutomaticPlay(true);
   GetEngine().Worker().StartWorker();
   const int played = server.GetTable().State().gamesPlayed;

@@ -103,7 +103,10 @@ class DesktopFaultsTest : public PlayDesktopTest {
         [&] {
           statuses.insert(Status());
           if (checkGameUnchanged) {
-            EXPECT_EQ(Progress(), before) << "input reached the game during the fault";
+            EXPECT_EQ(Progress(), before)
+                << "input reached the game during the fault; minimised "
+                << GetPlatform().windows.IsMinimized(TableWindowId()) << ", button held "
+                << GetPlatform().input.IsButtonDown(MouseButton::kLeft);
           }
           return false;
         },
@@ -131,8 +134,7 @@ TEST_F(DesktopFaultsTest, AWindowRaisedOverTheGameStopsInputUntilItGoes) {
 TEST_F(DesktopFaultsTest, AMinimisedWindowIsWaitedForAndPlayedAgainWhenRestored) {
   ASSERT_TRUE(Progresses(kProgressMs));
   table_->showMinimized();
-  // Not asked here: that the game stays unchanged (seen to fail now and then; under study).
-  const std::set<std::string> statuses = StaysIdle(false);
+  const std::set<std::string> statuses = StaysIdle();
   EXPECT_TRUE(statuses.contains("searching for game area") || statuses.contains("waiting") ||
               statuses.contains("game not found"))
       << ::testing::PrintToString(statuses);
@@ -148,8 +150,12 @@ TEST_F(DesktopFaultsTest, AHeldMouseButtonHoldsPlayBack) {
   const QPoint empty{kScreenWidth - 1, kScreenHeight / 2};
   GetEngine().Mouse().MoveMouseTo(empty.x(), empty.y());
   input.MouseButtonDown(MouseButton::kLeft);
-  // Not asked here: that the game stays unchanged (seen to fail now and then; under study).
-  StaysIdle(false);
+  // The window system keeps one state per button: a drag of the engine under way when the user
+  // pressed ends with its release, and takes the user's hold with it. The user presses again.
+  QTest::qWait(kSettleMs);
+  if (!input.IsButtonDown(MouseButton::kLeft)) input.MouseButtonDown(MouseButton::kLeft);
+  StaysIdle();
+  EXPECT_TRUE(input.IsButtonDown(MouseButton::kLeft)) << "the engine released the user's button";
   input.MouseButtonUp(MouseButton::kLeft);
   EXPECT_TRUE(Progresses(kProgressMs)) << "play did not go on: " << Status();
 }
