@@ -65,6 +65,13 @@ MouseButton MouseInput::PhysicalForDrag(ButtonCode button) const {
   return left ? MouseButton::kLeft : MouseButton::kRight;
 }
 
+bool MouseInput::ReachesWindow(WindowId window, Point screen) const {
+  const Windows& windows = platform_.windows;
+  for (WindowId w = windows.WindowAt(screen); w; w = windows.Parent(w))
+    if (w == window) return true;
+  return false;
+}
+
 bool MouseInput::Press(MouseButton button, Tick holdExtra) {
   platform_.input.MouseButtonDown(button);
   const bool held = Pause(NextJitter() + holdExtra);
@@ -80,8 +87,11 @@ bool MouseInput::ClickAt(WindowId window, Point p, ButtonCode button, bool resto
   const std::optional<Point> target = WindowToScreen(window, p);
   if (!target) return false;
   MoveTo(*target);
-  bool done = Pause(timing.pressDelay) && Press(physical, timing.holdExtra);
-  if (done && doubleClick) done = Pause(kDoubleClickGapMs) && Press(physical, timing.holdExtra);
+  bool done = Pause(timing.pressDelay) && ReachesWindow(window, *target) &&
+              Press(physical, timing.holdExtra);
+  if (done && doubleClick)
+    done = Pause(kDoubleClickGapMs) && ReachesWindow(window, *target) &&
+           Press(physical, timing.holdExtra);
   if (done) done = Pause(timing.restoreDelay);
   Restore(restore, saved);
   return done;
@@ -104,7 +114,8 @@ bool MouseInput::DragTo(WindowId window, Point from, Point to, ButtonCode button
   if (!a || !b) return false;
 
   MoveTo(*a);
-  if (!Pause(timing.pressDelay)) {
+  // The press grabs the pointer for the window under it, which then gets the whole drag.
+  if (!Pause(timing.pressDelay) || !ReachesWindow(window, *a)) {
     Restore(restore, saved);
     return false;
   }

@@ -6,10 +6,11 @@
 //
 // Positions handed in are window points: pixels from the top-left corner of the window's
 // outer rectangle. Every operation checks that the window still exists before it sends
-// anything, can put the cursor back where it was, and paces its events with fixed delays plus
-// a jitter of 0 to 7 ms on the time a button is held. The jitter (and the point chosen inside
-// a rectangle) comes from a generator owned by this object and seeded from the platform, so a
-// run on the simulated desktop replays exactly.
+// anything and presses a button only where that window is the one under the pointer, can put the
+// cursor back where it was, and paces its events with fixed delays plus a jitter of 0 to 7 ms on
+// the time a button is held. The jitter (and the point chosen inside a rectangle) comes from a
+// generator owned by this object and seeded from the platform, so a run on the simulated desktop
+// replays exactly.
 //
 // Every delay is a pause that ends early when the board's stop request is made; the operation
 // then stops sending, releases a button it pressed, puts the cursor back when asked to, and
@@ -124,6 +125,10 @@ class MouseInput {
 
   MouseButton PhysicalForClick(ButtonCode button) const;
   MouseButton PhysicalForDrag(ButtonCode button) const;
+  // True when the window at the screen point is `window` or one of its children. A press is
+  // made only there: another window raised over the game between the reading and the press
+  // (or the window moved away) gets no click.
+  bool ReachesWindow(WindowId window, Point screen) const;
   // One press and release where the cursor is; false (the button released) on a stop.
   bool Press(MouseButton button, Tick holdExtra);
   void MoveTo(Point screen) { MoveMouseTo(screen.x, screen.y); }

@@ -205,6 +205,29 @@ TEST_F(MouseInputTest, WaitPumpingRunsThePumpEveryMillisecondAndNothingForZero) 
   EXPECT_EQ(desk_.Now(), start_ + 25);
 }
 
+// Another window over the point (raised after the game was read) gets no press: neither a
+// click nor the start of a drag. Where the game is uncovered, input goes on as before.
+TEST_F(MouseInputTest, NoPressWhereAnotherWindowCoversTheGame) {
+  sim::WindowSpec spec;
+  spec.className = "Notes";
+  spec.rect = Rect{kWindowAt.x + 50, kWindowAt.y + 50, kWindowAt.x + 250, kWindowAt.y + 250};
+  const WindowId notes = desk_.CreateWindow(spec);
+  ASSERT_TRUE(desk_.RaiseWindow(notes));
+  const auto presses = [&] {
+    int n = 0;
+    for (const Event& e : Events()) n += e.kind == Kind::kMove ? 0 : 1;
+    return n;
+  };
+  EXPECT_FALSE(
+      mouse_.ClickAt(window_, {100, 100}, ButtonCode::kPrimary, true, false, pacing::kGameButton));
+  EXPECT_FALSE(mouse_.DragTo(window_, {100, 100}, {400, 400}, ButtonCode::kPrimary, true,
+                             pacing::kCardMove));
+  EXPECT_EQ(presses(), 0);
+  EXPECT_TRUE(mouse_.ClickAt(window_, {400, 400}, ButtonCode::kPrimary, true, true,
+                             pacing::kStockSlotPress));
+  EXPECT_EQ(presses(), 4);  // a double click
+}
+
 TEST_F(MouseInputTest, StopDuringADragReleasesTheButtonAndRestoresTheCursor) {
   // A timer makes the stop request 250 ms into the drag, while the button is held.
   desk_.SetTimer(window_, 250, [this] { stop_.Request(); });

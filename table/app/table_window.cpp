@@ -37,7 +37,9 @@ std::optional<Key> TableKeyOf(const QKeyEvent* e) {
   }
 }
 
-TableWindow::TableWindow(TableOptions options) : table_(options) {
+TableWindow::TableWindow(TableOptions options) : TableWindow(Table(options)) {}
+
+TableWindow::TableWindow(Table table) : table_(std::move(table)) {
   setWindowTitle("Brovik practice table");
   setFixedSize(layout::kWindowWidth, layout::kWindowHeight);
   setMouseTracking(true);

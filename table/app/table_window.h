@@ -20,6 +20,8 @@ inline constexpr int kWindowTickMs = 50;  // how often the table's clock is move
 class TableWindow : public QWidget {
  public:
   explicit TableWindow(TableOptions options);
+  // Shows a table as it is (tests begin from a state of their choice).
+  explicit TableWindow(Table table);
 
   const Table& GetTable() const { return table_; }
 

@@ -89,7 +89,10 @@ std::string FormatSessionStats(const SessionStats& s) {
 }
 
 TableServer::TableServer(TableOptions options, ServerLog log)
-    : table_(options), log_(std::move(log)) {
+    : TableServer(Table(options), std::move(log)) {}
+
+TableServer::TableServer(Table table, ServerLog log)
+    : table_(std::move(table)), log_(std::move(log)) {
   QFile page(kPageResource);
   if (page.open(QIODevice::ReadOnly)) page_ = page.readAll();
   connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] { AcceptPages(); });

@@ -56,6 +56,8 @@ std::string FormatSessionStats(const SessionStats& stats);
 class TableServer : public QAbstractHttpServer {
  public:
   explicit TableServer(TableOptions options, ServerLog log = {});
+  // Serves a table as it is (tests begin from a state of their choice).
+  explicit TableServer(Table table, ServerLog log = {});
   ~TableServer() override;
 
   // Listens on 127.0.0.1, and on ::1 where the machine has it, at `port` (0: a free port chosen

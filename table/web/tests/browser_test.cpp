@@ -7,13 +7,10 @@
 // started. Set BROVIK_SCREENSHOT_DIR to keep a screenshot of each browser window (PNG).
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +23,7 @@
 
 #include "table/table_renderer.h"
 #include "table/web/table_server.h"
+#include "table/web/tests/browser_launch.h"
 #include "table/web/tests/x_session.h"
 
 namespace brovik::table::web {
@@ -38,46 +36,12 @@ constexpr int kBrowserHeight = 1260;
 constexpr int kStartMs = 20000;             // the X server and the window manager
 constexpr int kPageShownMs = 120000;        // a browser's first page on a busy machine
 constexpr int kStepMs = 30000;              // the page showing the table's answer to input
-constexpr int kStopMs = 10000;              // a browser closing on SIGTERM before SIGKILL
 constexpr int kHelpButtonRadius = 9;        // the help button's 19 x 19 pattern around the anchor
 constexpr Rgb kNoticeColour{240, 196, 64};  // the page's note (#f0c440)
 constexpr int kNoticeProbeX = 500;          // a point of the note, from the page's corner
 constexpr int kNoticeProbeY = 5;
 constexpr int kSweepMoves = 40;   // pointer moves of the frame-rate measurement
 constexpr int kSweepStepMs = 25;  // between two of them
-
-// A program run in a session of its own, so that it is stopped with every process it started.
-class Child {
- public:
-  Child(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
-    process_.setProgram(program);
-    process_.setArguments(arguments);
-    process_.setProcessEnvironment(env);
-    process_.setChildProcessModifier([] { setsid(); });
-    process_.start();
-    if (process_.waitForStarted(kStartMs)) group_ = static_cast<pid_t>(process_.processId());
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool Started() const { return group_ > 0; }
-  QProcess& Process() { return process_; }
-
-  void Stop() {
-    if (group_ <= 0) return;
-    kill(-group_, SIGTERM);
-    if (!process_.waitForFinished(kStopMs)) kill(-group_, SIGKILL);
-    process_.waitForFinished(kStopMs);
-    // Whatever the program left in its session goes too.
-    kill(-group_, SIGKILL);
-    group_ = 0;
-  }
-
- private:
-  QProcess process_;
-  pid_t group_ = 0;
-};
 
 // Where the table's frame lies on the screen: the help button's pattern found, then the whole
 // frame equal there.
@@ -114,78 +78,6 @@ std::optional<Point> FindFrame(const Image& screen, const Image& frame) {
   return std::nullopt;
 }
 
-struct Browser {
-  const char* name;
-  const char* program;
-  std::function<QStringList(const QString& profile, const QString& url)> arguments;
-  // What the window manager sees of the browser's window.
-  const char* instancePrefix;
-  const char* className;
-};
-
-// Test names and messages show the browser's name.
-void PrintTo(const Browser& browser, std::ostream* out) {
-  *out << browser.name;
-}
-
-QStringList ChromiumArguments(const QString& profile, const QString& url) {
-  return {"--no-sandbox",  // as root, and in containers without user namespaces
-          "--test-type",   // no bar warning about --no-sandbox over the page
-          "--user-data-dir=" + profile,
-          "--no-first-run",
-          "--no-default-browser-check",
-          "--disable-background-networking",
-          "--disable-component-update",
-          "--disable-sync",
-          "--disable-default-apps",
-          "--disable-extensions",
-          "--disable-features=Translate,MediaRouter",
-          "--password-store=basic",
-          "--window-position=0,0",
-          QString("--window-size=%1,%2").arg(kBrowserWidth).arg(kBrowserHeight),
-          url};
-}
-
-QStringList FirefoxArguments(const QString& profile, const QString& url) {
-  // Preferences that keep a fresh profile from showing first-run pages or going online.
-  QFile prefs(profile + "/user.js");
-  if (prefs.open(QIODevice::WriteOnly)) {
-    prefs.write(
-        "user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
-        "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-        "user_pref(\"browser.startup.page\", 0);\n"
-        "user_pref(\"startup.homepage_welcome_url\", \"\");\n"
-        "user_pref(\"startup.homepage_welcome_url.additional\", \"\");\n"
-        "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-        "user_pref(\"trailhead.firstrun.didSeeAboutWelcome\", true);\n"
-        "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-        "user_pref(\"datareporting.healthreport.uploadEnabled\", false);\n"
-        "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
-        "user_pref(\"browser.tabs.warnOnClose\", false);\n"
-        "user_pref(\"app.update.enabled\", false);\n"
-        "user_pref(\"app.normandy.enabled\", false);\n"
-        "user_pref(\"extensions.update.enabled\", false);\n"
-        "user_pref(\"browser.safebrowsing.malware.enabled\", false);\n"
-        "user_pref(\"browser.safebrowsing.phishing.enabled\", false);\n"
-        "user_pref(\"network.captive-portal-service.enabled\", false);\n"
-        "user_pref(\"browser.newtabpage.enabled\", false);\n");
-  }
-  return {"--no-remote",
-          "--new-instance",
-          "-profile",
-          profile,
-          "-width",
-          QString::number(kBrowserWidth),
-          "-height",
-          QString::number(kBrowserHeight),
-          url};
-}
-
-const Browser kBrowsers[] = {
-    {"Chromium", "chromium", ChromiumArguments, "chromium", "Chromium"},
-    {"Firefox", "firefox-esr", FirefoxArguments, "Navigator", "firefox-esr"},
-};
-
 class BrowserTest : public testing::TestWithParam<Browser> {
  protected:
   void SetUp() override {
@@ -202,7 +94,7 @@ class BrowserTest : public testing::TestWithParam<Browser> {
     env_.insert("MOZ_CRASHREPORTER_DISABLE", "1");
 
     // An X server on a free display number: it writes the number it took to its output.
-    xvfb_ = std::make_unique<Child>(
+    xvfb_ = std::make_unique<ChildProgram>(
         "Xvfb",
         QStringList{"-displayfd", "1", "-screen", "0",
                     QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), "-nolisten", "tcp"},
@@ -214,7 +106,7 @@ class BrowserTest : public testing::TestWithParam<Browser> {
     x_ = XSession::Open(display_.toStdString());
     ASSERT_TRUE(x_) << "cannot open display " << display_.toStdString();
 
-    openbox_ = std::make_unique<Child>("openbox", QStringList{"--sm-disable"}, env_);
+    openbox_ = std::make_unique<ChildProgram>("openbox", QStringList{"--sm-disable"}, env_);
     ASSERT_TRUE(openbox_->Started()) << "openbox did not start";
     ASSERT_TRUE(QTest::qWaitFor([&] { return x_->WindowManagerRunning(); }, kStartMs));
 
@@ -232,8 +124,9 @@ class BrowserTest : public testing::TestWithParam<Browser> {
   void StartBrowser() {
     const Browser& b = GetParam();
     const QString url = QString::fromStdString(server_.Url());
-    browser_ =
-        std::make_unique<Child>(b.program, b.arguments(home_.path() + "/profile", url), env_);
+    browser_ = std::make_unique<ChildProgram>(
+        b.program,
+        b.arguments(home_.path() + "/profile", url, QSize(kBrowserWidth, kBrowserHeight)), env_);
     ASSERT_TRUE(browser_->Started()) << b.program << " did not start";
   }
 
@@ -274,9 +167,9 @@ class BrowserTest : public testing::TestWithParam<Browser> {
 
   QTemporaryDir home_;
   QProcessEnvironment env_;
-  std::unique_ptr<Child> xvfb_;
-  std::unique_ptr<Child> openbox_;
-  std::unique_ptr<Child> browser_;
+  std::unique_ptr<ChildProgram> xvfb_;
+  std::unique_ptr<ChildProgram> openbox_;
+  std::unique_ptr<ChildProgram> browser_;
   std::unique_ptr<XSession> x_;
   QString display_;
   TableServer server_{TableOptions{3, Preset::kRainy, 4, false, false}};

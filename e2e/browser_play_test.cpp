@@ -1,0 +1,154 @@
+// The practice table served as a web page, in Chromium and in Firefox with fresh profiles, played
+// by the engine on the real desktop: it finds the browser's window by its class, resets a page
+// zoom of 110 % with the browsers' Ctrl+0, locates the game in the page, reads it exactly and
+// plays moves through the browser.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSize>
+#include <QTest>
+
+#include "e2e/play_desktop.h"
+#include "recognition/candidate_windows.h"
+#include "table/web/table_server.h"
+#include "table/web/tests/browser_launch.h"
+
+namespace brovik::e2e {
+namespace {
+
+using table::web::Browser;
+
+constexpr char kPageTitle[] = "Spider Solitaire";
+constexpr QSize kBrowserSize{1100, 1260};  // the whole table below the browser's bars
+constexpr int kPageShownMs = 120000;       // a browser's first page on a busy machine
+constexpr int kZoomMs = 20000;             // a zoom step reaching the page
+constexpr int kFoundMs = 60000;            // the engine's zoom reset and first exact reading
+// The colour of the page's note that it needs a zoom of 100 % (#f0c440; the table has a little
+// of it too), and how many more pixels of it the note shows at least.
+constexpr Rgb kZoomNoteColour{240, 196, 64};
+constexpr int kZoomNoteMinPixels = 1000;
+constexpr table::TableOptions kDeal{
+    .seed = 3, .preset = table::Preset::kRainy, .suits = 4, .popups = false, .splash = false};
+constexpr int kMovesToPlay = 2;
+constexpr int kMostCycles = 10;
+
+class BrowserPlayTest : public PlayDesktopTest, public ::testing::WithParamInterface<Browser> {
+ protected:
+  // Pixels of the page's zoom note in the window.
+  int ZoomNotePixels(WindowId window) {
+    const auto rect = GetPlatform().windows.WindowRect(window);
+    if (!rect) return 0;
+    const auto image = GetPlatform().screen.Capture(*rect);
+    if (!image) return 0;
+    int n = 0;
+    for (int y = 0; y < image->Height(); ++y)
+      for (int x = 0; x < image->Width(); ++x) n += image->At(x, y) == kZoomNoteColour ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_P(BrowserPlayTest, ResetsTheZoomReadsThePageAndPlaysThroughTheBrowser) {
+  const Browser& b = GetParam();
+  table::web::TableServer server(OpenedDeal(kDeal));
+  std::string error;
+  ASSERT_TRUE(server.Listen(0, error)) << error;
+  const QString profile = QString::fromStdString(Server().Folder()) + "/profile";
+  ASSERT_TRUE(QDir().mkpath(profile));
+  table::web::ChildProgram browser(
+      b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
+      ProgramEnvironment());
+  ASSERT_TRUE(browser.Started()) << b.program << " did not start";
+
+  // The page is up: a window titled with the game, and the table's frames drawn in it.
+  ASSERT_TRUE(PumpUntil(
+      [&] { return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0; },
+      kPageShownMs))
+      << b.name << " did not show the page";
+  const WindowId window = *WindowTitled(kPageTitle);
+  Windows& windows = GetPlatform().windows;
+  std::cout << "[ e2e      ] " << b.name << ": WM_CLASS \"" << windows.InstanceName(window)
+            << "\", \"" << windows.ClassName(window) << "\"; title \"" << windows.Title(window)
+            << "\"" << std::endl;
+  EXPECT_EQ(windows.InstanceName(window).rfind(b.instancePrefix, 0), 0U);
+  EXPECT_EQ(windows.ClassName(window), b.className);
+  EXPECT_TRUE(IsBrowserWindow(windows, window));
+
+  // Zoomed to 110 %, the page no longer shows the table 1:1 and says so.
+  const int notePixelsAt100 = ZoomNotePixels(window);
+  ASSERT_TRUE(RunTool("xdotool", {"key", "--clearmodifiers", "ctrl+KP_Add"}));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return ZoomNotePixels(window) >= notePixelsAt100 + kZoomNoteMinPixels; }, kZoomMs))
+      << "the page shows no note about the zoom";
+
+  // The engine, while automatic play is off, finds the browser's window, resets the zoom with
+  // Ctrl+0 once the window has been the game's for a while, and then reads the table exactly.
+  SetAutomaticPlay(false);
+  ASSERT_TRUE(ReadsExactly([&] { return TableLayout(server.GetTable()); }, kFoundMs));
+  EXPECT_EQ(GetEngine().Reader().GameWindow(), window);
+  EXPECT_FALSE(GetEngine().Reader().ZoomResetPending());
+  EXPECT_EQ(ZoomNotePixels(window), notePixelsAt100);
+  EXPECT_EQ(InputsSent(GetEngine()), 0) << "a hint turn sent mouse input";
+
+  // Automatic play: moves dragged through the browser reach the table.
+  SetAutomaticPlay(true);
+  GetBoard().ResetGameState();
+  const Played played = PlayAndCompare([&]() -> const table::Table& { return server.GetTable(); },
+                                       kMovesToPlay, kMostCycles);
+  EXPECT_EQ(played.moves, kMovesToPlay) << "too few card moves in " << kMostCycles << " turns";
+  const Point anchor = GetEngine().Reader().Anchor();
+  std::cout << "[ e2e      ] " << b.name << ": anchor (" << anchor.x << ", " << anchor.y
+            << ") in the window's outer rectangle; " << InputsSent(GetEngine()) << " inputs sent; "
+            << table::web::FormatSessionStats(server.CurrentStats()) << std::endl;
+}
+
+// A whole game at real speed: run by scripts/play-game-in-browser, not by ./test.
+constexpr int kWholeGameMs = 50 * 60 * 1000;
+constexpr int kGameCheckMs = 1000;
+
+TEST_P(BrowserPlayTest, DISABLED_PlaysAWholeGame) {
+  const Browser& b = GetParam();
+  table::TableOptions options = kDeal;
+  options.splash = true;
+  table::web::TableServer server(options);
+  std::string error;
+  ASSERT_TRUE(server.Listen(0, error)) << error;
+  const QString profile = QString::fromStdString(Server().Folder()) + "/profile";
+  ASSERT_TRUE(QDir().mkpath(profile));
+  table::web::ChildProgram browser(
+      b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
+      ProgramEnvironment());
+  ASSERT_TRUE(browser.Started()) << b.program << " did not start";
+  ASSERT_TRUE(PumpUntil(
+      [&] { return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0; },
+      kPageShownMs));
+
+  // Automatic play on the worker (through the splash) until the table counts the game played.
+  SetAutomaticPlay(true);
+  GetEngine().Worker().StartWorker();
+  const int played = server.GetTable().State().gamesPlayed;
+  QElapsedTimer time;
+  time.start();
+  const bool ended = PumpUntil(
+      [&] {
+        QTest::qWait(kGameCheckMs);
+        return server.GetTable().State().gamesPlayed > played;
+      },
+      kWholeGameMs);
+  GetEngine().Worker().StopWorker();
+  const table::TableState last = server.GetTable().State();
+  const ExecutionCounts& c = GetEngine().Executor().Counts();
+  std::cout << "[ e2e      ] " << b.name << ": " << (ended ? "game over" : "time up") << " after "
+            << time.elapsed() / 1000 << " s; " << (last.lastGameWon ? "won" : "not won")
+            << "; suits completed " << last.game.completedSuits << "; moves " << c.moves
+            << ", presses " << c.presses << ", deals " << c.deals << ", undo presses "
+            << c.undoPresses << ", new-game presses " << c.newGamePresses << std::endl;
+  EXPECT_TRUE(ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, BrowserPlayTest, ::testing::ValuesIn(table::web::kBrowsers),
+                         [](const ::testing::TestParamInfo<Browser>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace brovik::e2e
