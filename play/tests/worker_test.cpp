@@ -120,8 +120,10 @@ using std::chrono::steady_clock;
 
 // StopWorker's promise: the worker has ended within three seconds of the request.
 constexpr auto kStopLimit = milliseconds(3000);
-// How long a test waits for the worker to reach the moment it stops it in.
-constexpr auto kReachLimit = milliseconds(10000);
+// How long a test waits for the worker to reach the moment it stops it in: generous, as the
+// wait ends when the moment comes, and a thread-sanitizer build on a busy machine takes more
+// than ten seconds to read and plan its way to the first drag.
+constexpr auto kReachLimit = milliseconds(60000);
 
 TEST(WorkerThread, StopDuringTheWaitBetweenCyclesEndsItAtOnceAndResetsThePlay) {
   RealTimeDesk d("screen splash\n");
@@ -177,7 +179,7 @@ TEST(WorkerThread, TheInterfaceThreadReadsWhatTheWorkerWritesWithoutARace) {
   // line, the counters and flags.
   // Until the view has shown cards for a few cycles (a sanitizer build reads slowly).
   constexpr int kCyclesWatched = 5;
-  const auto until = steady_clock::now() + kReachLimit * 6;
+  const auto until = steady_clock::now() + kReachLimit;
   int updates = 0;
   int cardsSeen = 0;
   int flagsSeen = 0;

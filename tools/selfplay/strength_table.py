@@ -43,6 +43,14 @@ other work while it ran, so it is an upper bound. Faults (games that reached the
 counters that differ from the table's, cards lost) must be zero.
 
 {table}
+{note}"""
+
+# The number of games per row the table is meant to rest on.
+FULL_GAMES = 1000
+PRELIMINARY_NOTE = """
+These rows rest on {games} games each, too few for a firm baseline: the table meant to rest on
+{full} games per row comes from the same command with `--games {full}` (some three to four hours of
+one core on this machine).
 """
 
 
@@ -84,7 +92,9 @@ def main():
     table = strength_table(args)
     if args.doc:
         with open(args.doc, "w") as f:
-            f.write(DOC.format(games=args.games, seed=args.seed, table=table))
+            note = (PRELIMINARY_NOTE.format(games=args.games, full=FULL_GAMES)
+                    if args.games < FULL_GAMES else "")
+            f.write(DOC.format(games=args.games, seed=args.seed, table=table, note=note))
     else:
         print(table)
 
