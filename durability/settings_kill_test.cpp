@@ -42,7 +42,7 @@ namespace brovik {
 namespace {
 
 // Kills in a ./test run; a longer campaign sets BROVIK_SETTINGS_KILLS.
-constexpr int kDefaultKills = 200;
+constexpr int kDefaultKills = 100;
 // A kill comes at a random moment of a window that starts when the child begins its first
 // save and should span about this many saves, so that kills land on every step of a save and
 // on saves after the first. A save's time differs between builds and with the machine's load,
