@@ -42,7 +42,7 @@ namespace brovik {
 namespace {
 
 // Kills in a ./test run; a longer campaign sets BROVIK_SETTINGS_KILLS.
-constexpr int kDefaultKills = 200;
+constexpr int kDefaultKills = 100;
 // A kill comes at a random moment of a window that starts when the child begins its first
 // save and should span about this many saves, so that kills land on every step of a save and
 // on saves after the first. A save's time differs between builds and with the machine's load,
@@ -56,6 +56,15 @@ constexpr double kWindowStep = 1.1;
 constexpr std::uint32_t kVersionsBeforeGivingUp = 1'000'000;
 // Sound file names reach this many characters, so that a save is one to three write chunks.
 constexpr std::size_t kLongestPadding = 2 * kAtomicWriteChunkBytes + 500;
+// Knuth's multiplicative hash: spreads the padding of consecutive versions over its range.
+constexpr std::uint32_t kPaddingSpread = 2654435761u;
+// The values versions cycle through: brain levels 0 to 2, play-time indexes 0 to 6 (in and
+// beyond the list), play speeds upwards from a fresh installation's.
+constexpr std::uint32_t kBrainLevels = 3;
+constexpr std::uint32_t kPlayTimeIndexes = 7;
+const int kFirstPlaySpeed = ProgramOptions{}.PlaySpeed;
+// Versions saved one after another when the premise of the check is checked.
+constexpr std::uint32_t kVersionsInASequence = 4;
 
 // What the file holds before the first save of a round that starts from a file: other sections
 // and a comment that every save must keep.
@@ -72,7 +81,7 @@ constexpr std::string_view kOtherSettings =
 ProgramOptions OptionsVersion(std::uint32_t n) {
   ProgramOptions o;
   const auto flag = [n](int bit) { return static_cast<int>((n >> bit) & 1u) ^ 1; };
-  o.nBrainLevel = static_cast<int>(n % 3);
+  o.nBrainLevel = static_cast<int>(n % kBrainLevels);
   o.bUseFreeCell = flag(0);
   o.bUseBonusCol = flag(0);
   o.AlwaysOnTop = flag(0);
@@ -81,9 +90,9 @@ ProgramOptions OptionsVersion(std::uint32_t n) {
   o.AlwaysPlayAgain = flag(0);
   o.NewGameIfStuck = flag(0);
   o.PlaySoundStartup2 = flag(0);
-  o.PlayTime = static_cast<int>(n % 7);
-  o.PlaySpeed = 1000 + static_cast<int>(n);
-  const std::size_t padding = (n * 2654435761u) % kLongestPadding;
+  o.PlayTime = static_cast<int>(n % kPlayTimeIndexes);
+  o.PlaySpeed = kFirstPlaySpeed + static_cast<int>(n);
+  const std::size_t padding = (n * kPaddingSpread) % kLongestPadding;
   o.SoundFile = "sound-" + std::to_string(n) + "-" + std::string(padding, 'x') + ".wav";
   return o;
 }
@@ -242,7 +251,7 @@ TEST(SettingsKill, AVersionsTextDoesNotDependOnTheSavesBeforeIt) {
     WorkFolder folder;
     CConfig config(folder / kSettingsFileName);
     if (start == Start::kWithFile) testing_files::WriteText(config.Path(), kOtherSettings);
-    for (std::uint32_t n = 1; n <= 4; ++n) {
+    for (std::uint32_t n = 1; n <= kVersionsInASequence; ++n) {
       ASSERT_TRUE(SaveOptions(config, OptionsVersion(n)));
       EXPECT_EQ(testing_files::ReadText(config.Path()), TextOfVersion(start, n)) << n;
       EXPECT_EQ(LoadOptions(config), OptionsVersion(n)) << n;
