@@ -1,7 +1,6 @@
 #include "play/play_worker.h"
 
 #include <algorithm>
-#include <latch>
 
 namespace brovik {
 
@@ -13,24 +12,16 @@ PlayWorker::~PlayWorker() {
 }
 
 void PlayWorker::StartWorker() {
-  if (thread_.joinable()) return;
+  if (thread_.Joinable()) return;
   board_.stopRequest.Clear();
   board_.gameOver = false;
-  // The new thread registers with the clock before this returns, so that a virtual clock
-  // never moves on without it.
-  std::latch registered(1);
-  thread_ = std::thread([this, &registered] {
-    const ClockThread registration = clock_.RegisterThread();
-    registered.count_down();
-    WorkerProc();
-  });
-  registered.wait();
+  thread_ = clock_.StartThread([this] { WorkerProc(); });
 }
 
 void PlayWorker::StopWorker() {
-  if (thread_.joinable()) {
+  if (thread_.Joinable()) {
     board_.stopRequest.Request();
-    clock_.RunBlocking([this] { thread_.join(); });
+    thread_.Join();  // counted as waiting on the clock while the worker finishes
     board_.stopRequest.Clear();
   }
   Board& b = board_;
