@@ -94,12 +94,18 @@ void MouseInput::ReleaseStalePress() {
     Release(*lastPressed_);
 }
 
-bool MouseInput::Press(MouseButton button, Tick holdExtra) {
+bool MouseInput::Press(MouseButton button, Point at, Tick holdExtra) {
   lastPressed_ = button;
   platform_.input.MouseButtonDown(button);
   const bool held = Pause(NextJitter() + holdExtra);
-  Release(button);
+  ReleaseAt(button, at);
   return held;
+}
+
+void MouseInput::ReleaseAt(MouseButton button, Point at) {
+  // A hand that moved the cursor meanwhile does not decide where the release goes.
+  if (platform_.input.CursorPosition() != at) MoveTo(at);
+  Release(button);
 }
 
 bool MouseInput::ClickAt(WindowId window, Point p, ButtonCode button, bool restore,
@@ -112,7 +118,8 @@ bool MouseInput::ClickAt(WindowId window, Point p, ButtonCode button, bool resto
   MoveTo(*target);
   // Each press only where it reaches the window, and only while nobody else holds a button.
   auto pressHere = [&] {
-    return !AnyButtonDown() && ReadyToPress(window, *target) && Press(physical, timing.holdExtra);
+    return !AnyButtonDown() && ReadyToPress(window, *target) &&
+           Press(physical, *target, timing.holdExtra);
   };
   bool done = Pause(timing.pressDelay) && pressHere();
   if (done && doubleClick) done = Pause(kDoubleClickGapMs) && pressHere();
@@ -165,8 +172,7 @@ bool MouseInput::DragTo(WindowId window, Point from, Point to, ButtonCode button
     held = Pause(kOnTargetPauseMs) && Pause(kTargetHoldMs + NextJitter() + timing.holdExtra);
   }
   // A drag cut short puts the cards back where they came from.
-  if (!held) MoveTo(*a);
-  Release(physical);
+  ReleaseAt(physical, held ? *b : *a);
   if (held) held = Pause(timing.restoreDelay);
   Restore(restore, saved);
   return held;

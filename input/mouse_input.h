@@ -135,7 +135,10 @@ class MouseInput {
   MouseButton PhysicalForClick(ButtonCode button) const;
   MouseButton PhysicalForDrag(ButtonCode button) const;
   // One press and release where the cursor is; false (the button released) on a stop.
-  bool Press(MouseButton button, Tick holdExtra);
+  bool Press(MouseButton button, Point at, Tick holdExtra);
+  // Releases the button at the screen point `at`, moving the cursor back there first when
+  // something moved it away.
+  void ReleaseAt(MouseButton button, Point at);
   // Releases the button, again while it still reads as down (a release the system lost).
   void Release(MouseButton button);
   // Any button down, held by the user or still by synthesised input.

@@ -367,8 +367,12 @@ struct SimDesktop::State {
     return hit == kDesktopId ? kNoWindow : hit;
   }
 
+  Point OnScreen(Point p) const {
+    return Point{std::clamp(p.x, 0, options.width - 1), std::clamp(p.y, 0, options.height - 1)};
+  }
+
   void MoveCursor(Point p) {
-    cursor = Point{std::clamp(p.x, 0, options.width - 1), std::clamp(p.y, 0, options.height - 1)};
+    cursor = OnScreen(p);
     WindowEvent e;
     e.kind = WindowEvent::Kind::kMouseMove;
     e.position = cursor;
@@ -486,6 +490,25 @@ struct SimDesktop::State {
       record.position = cursor;
       recordedInput.push_back(record);
     }
+  }
+
+  // The pointer and a button as they will be once the queued calls are applied: what a query
+  // of the platform's input answers, as a window system answers a query only after the
+  // requests its client made before it.
+  Point QueuedCursor() const {
+    Point p = cursor;
+    for (const QueuedInput& q : inputQueue)
+      if (q.call.kind == InputRecord::Kind::kMove) p = OnScreen(q.call.position);
+    return p;
+  }
+  bool QueuedButtonDown(MouseButton b) const {
+    bool down = buttonDown[ButtonIndex(b)];
+    for (const QueuedInput& q : inputQueue) {
+      if (q.call.button != b) continue;
+      if (q.call.kind == InputRecord::Kind::kButtonDown) down = true;
+      if (q.call.kind == InputRecord::Kind::kButtonUp) down = false;
+    }
+    return down;
   }
 
   // A desktop timer for the first call in the queue.
@@ -648,11 +671,11 @@ struct SimDesktop::State {
     }
     Point CursorPosition() const override {
       std::lock_guard lock(s_.mutex);
-      return s_.cursor;
+      return s_.QueuedCursor();
     }
     bool IsButtonDown(MouseButton button) const override {
       std::lock_guard lock(s_.mutex);
-      return s_.buttonDown[ButtonIndex(button)];
+      return s_.QueuedButtonDown(button);
     }
     bool ButtonsSwapped() const override {
       std::lock_guard lock(s_.mutex);

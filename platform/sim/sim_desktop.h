@@ -286,7 +286,9 @@ class SimDesktop {
   // Decides the fate of every call of GetPlatform().input (the user's hand is never touched),
   // in the order the calls are made, with the desktop locked. Delayed calls queue: every call
   // made while one waits queues behind it, so input keeps its order, as in a window system's
-  // input queue. Null (the default) applies every call at once.
+  // input queue. The input's queries (cursor position, buttons) answer as if the queued calls
+  // were applied, as a window system answers a client's query after its earlier requests.
+  // Null (the default) applies every call at once.
   void SetInputFaults(std::function<InputFault(const InputRecord&)> decide);
   // True while delayed input waits to be applied.
   bool InputQueued() const;
