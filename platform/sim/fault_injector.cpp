@@ -383,7 +383,9 @@ struct FaultInjector::State : std::enable_shared_from_this<FaultInjector::State>
     if (!d.synthesised) return;
     const bool button = d.kind != WindowEvent::Kind::kMouseMove;
     if (d.window != game) {
-      if (button || d.buttonHeld) {
+      if (d.kind == WindowEvent::Kind::kButtonUp) {
+        ++watch.releasesElsewhere;
+      } else if (button || d.buttonHeld) {
         ++watch.strayEvents;
         if (watch.firstStray < 0) watch.firstStray = d.time;
       } else {

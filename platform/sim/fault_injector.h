@@ -24,9 +24,9 @@
 // lands where it was aimed: what a window receives from the input queue is then the
 // assistant's doing alone.
 //
-// The injector also watches where synthesised input goes: a button or key event routed to any
+// The injector also watches where synthesised input goes: a press or key event routed to any
 // window but the game's (or to the bare desktop), or a move routed elsewhere while a button is
-// held, is stray input.
+// held, is stray input. (Releases are counted apart; see InputWatch.)
 
 #include <array>
 #include <cstdint>
@@ -90,9 +90,13 @@ class FaultTarget {
 
 // What the injector saw synthesised input do.
 struct InputWatch {
-  int strayEvents = 0;    // button and key events (and drags) routed away from the game
+  int strayEvents = 0;    // presses, keys and drags routed away from the game
   int pointerPasses = 0;  // moves without a button routed over other windows (harmless)
-  Tick firstStray = -1;   // the tick of the first stray event, -1 when none
+  // Releases routed elsewhere: a press that began on the game ends where the pointer is when
+  // the game's window closed under it. A release without its press clicks nothing, and every
+  // press must be released, so these are counted apart.
+  int releasesElsewhere = 0;
+  Tick firstStray = -1;  // the tick of the first stray event, -1 when none
 };
 
 class FaultInjector {
