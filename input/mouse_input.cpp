@@ -15,6 +15,9 @@ constexpr Tick kBesideTargetPauseMs = 50;
 constexpr Tick kOnTargetPauseMs = 100;
 // The hold on the target before the release, besides the jitter and the hold extra.
 constexpr Tick kTargetHoldMs = 8;
+// A release that did not arrive (the button still reads as down) is sent again, at most this
+// many times more.
+constexpr int kReleaseRetries = 3;
 
 // One step of a drag toward the target on one axis: up when the target lies strictly beyond,
 // otherwise down (a step of 0 when the two are equal).
@@ -65,33 +68,61 @@ MouseButton MouseInput::PhysicalForDrag(ButtonCode button) const {
   return left ? MouseButton::kLeft : MouseButton::kRight;
 }
 
-bool MouseInput::ReachesWindow(WindowId window, Point screen) const {
-  const Windows& windows = platform_.windows;
-  for (WindowId w = windows.WindowAt(screen); w; w = windows.Parent(w))
-    if (w == window) return true;
-  return false;
+bool MouseInput::AnyButtonDown() const {
+  const Input& input = platform_.input;
+  return input.IsButtonDown(MouseButton::kLeft) || input.IsButtonDown(MouseButton::kRight) ||
+         input.IsButtonDown(MouseButton::kMiddle);
 }
 
-bool MouseInput::Press(MouseButton button, Tick holdExtra) {
+bool MouseInput::ReadyToPress(WindowId window, Point screen) const {
+  if (platform_.input.CursorPosition() != screen) return false;
+  const Windows& windows = platform_.windows;
+  WindowId hit = windows.WindowAt(screen);
+  while (hit && hit != window) hit = windows.Parent(hit);
+  return hit == window;
+}
+
+void MouseInput::Release(MouseButton button) {
+  platform_.input.MouseButtonUp(button);
+  for (int k = 0; k < kReleaseRetries && platform_.input.IsButtonDown(button); ++k)
+    platform_.input.MouseButtonUp(button);
+}
+
+void MouseInput::ReleaseStalePress() {
+  if (lastPressed_ && lastPlaced_ && platform_.input.IsButtonDown(*lastPressed_) &&
+      platform_.input.CursorPosition() == *lastPlaced_)
+    Release(*lastPressed_);
+}
+
+bool MouseInput::Press(MouseButton button, Point at, Tick holdExtra) {
+  lastPressed_ = button;
   platform_.input.MouseButtonDown(button);
   const bool held = Pause(NextJitter() + holdExtra);
-  platform_.input.MouseButtonUp(button);
+  ReleaseAt(button, at);
   return held;
+}
+
+void MouseInput::ReleaseAt(MouseButton button, Point at) {
+  // A hand that moved the cursor meanwhile does not decide where the release goes.
+  if (platform_.input.CursorPosition() != at) MoveTo(at);
+  Release(button);
 }
 
 bool MouseInput::ClickAt(WindowId window, Point p, ButtonCode button, bool restore,
                          bool doubleClick, const ClickTiming& timing) {
   const MouseButton physical = PhysicalForClick(button);
-  if (!platform_.windows.IsWindow(window)) return false;
+  if (!platform_.windows.IsWindow(window) || AnyButtonDown()) return false;
   const Point saved = restore ? platform_.input.CursorPosition() : Point{};
   const std::optional<Point> target = WindowToScreen(window, p);
   if (!target) return false;
   MoveTo(*target);
-  bool done = Pause(timing.pressDelay) && ReachesWindow(window, *target) &&
-              Press(physical, timing.holdExtra);
-  if (done && doubleClick)
-    done = Pause(kDoubleClickGapMs) && ReachesWindow(window, *target) &&
-           Press(physical, timing.holdExtra);
+  // Each press only where it reaches the window, and only while nobody else holds a button.
+  auto pressHere = [&] {
+    return !AnyButtonDown() && ReadyToPress(window, *target) &&
+           Press(physical, *target, timing.holdExtra);
+  };
+  bool done = Pause(timing.pressDelay) && pressHere();
+  if (done && doubleClick) done = Pause(kDoubleClickGapMs) && pressHere();
   if (done) done = Pause(timing.restoreDelay);
   Restore(restore, saved);
   return done;
@@ -107,18 +138,18 @@ bool MouseInput::ClickInRect(WindowId window, const Rect& rect, ButtonCode butto
 bool MouseInput::DragTo(WindowId window, Point from, Point to, ButtonCode button, bool restore,
                         const DragTiming& timing) {
   const MouseButton physical = PhysicalForDrag(button);
-  if (!platform_.windows.IsWindow(window)) return false;
+  if (!platform_.windows.IsWindow(window) || AnyButtonDown()) return false;
   const Point saved = restore ? platform_.input.CursorPosition() : Point{};
   const std::optional<Point> a = WindowToScreen(window, from);
   const std::optional<Point> b = WindowToScreen(window, to);
   if (!a || !b) return false;
 
   MoveTo(*a);
-  // The press grabs the pointer for the window under it, which then gets the whole drag.
-  if (!Pause(timing.pressDelay) || !ReachesWindow(window, *a)) {
+  if (!Pause(timing.pressDelay) || AnyButtonDown() || !ReadyToPress(window, *a)) {
     Restore(restore, saved);
     return false;
   }
+  lastPressed_ = physical;
   platform_.input.MouseButtonDown(physical);
   const int parts = timing.secondWaypoint ? 3 : 2;
   const int sx = std::abs(b->x - a->x) / parts;
@@ -140,7 +171,8 @@ bool MouseInput::DragTo(WindowId window, Point from, Point to, ButtonCode button
     MoveTo(*b);
     held = Pause(kOnTargetPauseMs) && Pause(kTargetHoldMs + NextJitter() + timing.holdExtra);
   }
-  platform_.input.MouseButtonUp(physical);
+  // A drag cut short puts the cards back where they came from.
+  ReleaseAt(physical, held ? *b : *a);
   if (held) held = Pause(timing.restoreDelay);
   Restore(restore, saved);
   return held;

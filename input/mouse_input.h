@@ -13,8 +13,13 @@
 // replays exactly.
 //
 // Every delay is a pause that ends early when the board's stop request is made; the operation
-// then stops sending, releases a button it pressed, puts the cursor back when asked to, and
-// returns false.
+// then stops sending, releases a button it pressed (a drag back at its start, so nothing is
+// dropped elsewhere), puts the cursor back when asked to, and returns false.
+//
+// Input reaches only the window it is meant for: an operation sends nothing while any button
+// is held (by the user, or by a press whose release was lost), and presses only when the
+// cursor is still where the operation put it and the window under it is the target; a release
+// that does not arrive is sent again. Otherwise it returns false having pressed nothing.
 
 #include <cstdint>
 #include <optional>
@@ -110,6 +115,11 @@ class MouseInput {
   // Waits `ms` milliseconds, running the message pump (when one is set) at least every
   // millisecond. False when a stop ended it.
   bool WaitPumping(Tick ms);
+  // Releases the button this object pressed last when it still reads as down while the cursor
+  // is where this object put it last: a release the system lost or took before its press (a
+  // user who holds a button has moved the cursor to press it).
+  void ReleaseStalePress();
+
   // The pump of the thread that runs turns; none on a worker thread, which has no messages.
   void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
 
@@ -125,22 +135,36 @@ class MouseInput {
 
   MouseButton PhysicalForClick(ButtonCode button) const;
   MouseButton PhysicalForDrag(ButtonCode button) const;
-  // True when the window at the screen point is `window` or one of its children. A press is
-  // made only there: another window raised over the game between the reading and the press
-  // (or the window moved away) gets no click.
-  bool ReachesWindow(WindowId window, Point screen) const;
   // One press and release where the cursor is; false (the button released) on a stop.
-  bool Press(MouseButton button, Tick holdExtra);
-  void MoveTo(Point screen) { MoveMouseTo(screen.x, screen.y); }
-  // The end of an operation: the cursor back where the user had it when asked to.
+  bool Press(MouseButton button, Point at, Tick holdExtra);
+  // Releases the button at the screen point `at`, moving the cursor back there first when
+  // something moved it away.
+  void ReleaseAt(MouseButton button, Point at);
+  // Releases the button, again while it still reads as down (a release the system lost).
+  void Release(MouseButton button);
+  // Any button down, held by the user or still by synthesised input.
+  bool AnyButtonDown() const;
+  // The cursor is at `screen` and a press there reaches `window` (or a window inside it):
+  // nothing covers it and nobody moved the cursor since it was put there. A press is made only
+  // then: another window raised over the game between the reading and the press (or the window
+  // moved away) gets no click.
+  bool ReadyToPress(WindowId window, Point screen) const;
+  void MoveTo(Point screen) {
+    lastPlaced_ = screen;
+    MoveMouseTo(screen.x, screen.y);
+  }
+  // The end of an operation: the cursor back where the user had it when asked to, unless
+  // somebody holds a button now (the move would drag whatever they hold).
   void Restore(bool restore, Point saved) {
-    if (restore) MoveTo(saved);
+    if (restore && !AnyButtonDown()) MoveTo(saved);
   }
 
   Platform& platform_;
   StopRequest& stop_;
   JitterSource jitter_;
   MessagePump pump_;
+  std::optional<Point> lastPlaced_;         // where this object put the cursor last
+  std::optional<MouseButton> lastPressed_;  // the button this object pressed last
 };
 
 }  // namespace brovik

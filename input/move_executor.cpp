@@ -90,9 +90,14 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
   // 8 to 10: the drag, the two clicks beside the game, and the game's time to answer.
   if (board_.mouseEnabled != 0) {
     const WindowId window = board_.gameWindow;
+    if (!mouse_.DragTo(window, *from, *to, ButtonCode::kPrimary, true, pacing::kCardMove)) {
+      if (Stopping()) return false;
+      // Nothing was pressed (the game covered or gone, the pointer taken): no move to count.
+      board_.history.pop_back();
+      if (board_.undoCount > 0) --board_.undoCount;
+      return false;
+    }
     ++(s == d ? counts_.presses : counts_.moves);
-    mouse_.DragTo(window, *from, *to, ButtonCode::kPrimary, true, pacing::kCardMove);
-    if (Stopping()) return false;
     mouse_.ClickAt(window, AnchorOffset(kFirstAfterMove), ButtonCode::kPrimary, true, false,
                    pacing::kFirstAfterMoveClick);
     if (Stopping()) return false;

@@ -156,8 +156,10 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
   // Step 1.
   b.extraPause = 0;
 
-  // Step 2: the screen.
+  // Step 2: the screen (a press of ours whose release was lost is released first: it would
+  // read as the user holding the button, and stop every look and move).
   if (checkScreen) {
+    if (depth == 0) mouse_.ReleaseStalePress();
     if (!reader_.FindGameWindow(b)) return false;
     if (!reader_.CheckGameArea(b)) return false;
     if (Stopping()) return false;

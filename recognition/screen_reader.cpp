@@ -110,8 +110,23 @@ bool ScreenReader::CheckGameArea(Board& board) {
     return false;
   }
   finder_.SetAutomaticPlay(board.autoPlay != 0);
+  // A palette display is refused before the search: the help button cannot be found in its
+  // colours, and the user is told why rather than that the game area is being searched for.
+  if (platform_.screen.BitsPerPixel() == kPaletteDisplayBits) {
+    SetStatus(board.statusText, Status::k256Colours);
+    board.areaLocated = false;
+    return false;
+  }
   const std::uint64_t lastCapture = capture_.Serial();
   if (!finder_.LocateGameArea()) {
+    if (!finder_.GameWindow()) {
+      // No window to search in: the same words as the window search.
+      SetStatus(board.statusText, platform_.windows.IsWindow(board.lastGameWindow)
+                                      ? Status::kWaiting
+                                      : Status::kGameNotFound);
+      board.areaLocated = false;
+      return false;
+    }
     SetStatus(board.statusText, Status::kSearchingGameArea);
     if (finder_.ZoomResetPending()) LowerStatus(board.statusText);
     return false;

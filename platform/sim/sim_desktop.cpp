@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -115,6 +116,14 @@ struct SimWindow {
   std::shared_ptr<WindowClient> client;
   // The image the client paints into, kept between captures so that its memory is reused.
   Image canvas;
+  // Until this tick captures show `canvas` as it is instead of painting (HoldWindowPaint).
+  Tick paintHeldUntil = 0;
+};
+
+// A call of the platform's input waiting in the input queue.
+struct QueuedInput {
+  InputRecord call;
+  Tick due = 0;
 };
 
 struct PressRecord {
@@ -266,11 +275,13 @@ struct SimDesktop::State {
     // The window's own canvas, taken out while the client paints: the client may destroy
     // the window.
     Image canvas = std::move(w->canvas);
-    if (canvas.Width() == w->rect.Width() && canvas.Height() == w->rect.Height())
-      FillInside(canvas, Rect{0, 0, canvas.Width(), canvas.Height()}, w->colour);
-    else
+    const bool sized = canvas.Width() == w->rect.Width() && canvas.Height() == w->rect.Height();
+    const bool held = sized && canvas.Width() > 0 && time.Now() < w->paintHeldUntil;
+    if (!sized)
       canvas = Image(w->rect.Width(), w->rect.Height(), w->colour);
-    if (w->client) {
+    else if (!held)  // (a held window shows its last frame again)
+      FillInside(canvas, Rect{0, 0, canvas.Width(), canvas.Height()}, w->colour);
+    if (w->client && !held) {
       std::shared_ptr<WindowClient> client = w->client;
       {
         const WindowCode code(time);
@@ -305,6 +316,7 @@ struct SimDesktop::State {
   std::optional<Image> Capture(const Rect& r) {
     if (r.Empty() || r.Width() > Screen::kMaxCaptureSide || r.Height() > Screen::kMaxCaptureSide)
       return std::nullopt;
+    if (captureFails && captureFails()) return std::nullopt;
     Image out = Background(r);
     const Rect onScreen = r.Intersect(ScreenRect());
     if (onScreen.Empty()) return out;
@@ -333,7 +345,13 @@ struct SimDesktop::State {
     return LogicalButton::kMiddle;
   }
 
+  void Watch(WindowId id, WindowEvent::Kind kind) {
+    if (watchDeliveries)
+      watchDeliveries(Delivery{time.Now(), kind, id, synthesising, AnyButtonDown()});
+  }
+
   void Deliver(WindowId id, WindowEvent e) {
+    Watch(id, e.kind);
     SimWindow* w = Find(id);
     if (!w || !w->client) return;
     e.position = Point{e.position.x - w->rect.left, e.position.y - w->rect.top};
@@ -349,8 +367,12 @@ struct SimDesktop::State {
     return hit == kDesktopId ? kNoWindow : hit;
   }
 
+  Point OnScreen(Point p) const {
+    return Point{std::clamp(p.x, 0, options.width - 1), std::clamp(p.y, 0, options.height - 1)};
+  }
+
   void MoveCursor(Point p) {
-    cursor = Point{std::clamp(p.x, 0, options.width - 1), std::clamp(p.y, 0, options.height - 1)};
+    cursor = OnScreen(p);
     WindowEvent e;
     e.kind = WindowEvent::Kind::kMouseMove;
     e.position = cursor;
@@ -374,6 +396,7 @@ struct SimDesktop::State {
     buttonDown[ButtonIndex(physical)] = true;
     const WindowId target = PointerTarget();
     if (!target) {
+      Watch(kNoWindow, WindowEvent::Kind::kButtonDown);
       lastPress.reset();
       return;
     }
@@ -418,8 +441,89 @@ struct SimDesktop::State {
     Deliver(foreground, e);
   }
 
-  void Record(InputRecord::Kind kind, MouseButton button = MouseButton::kLeft, VirtualKey key = 0) {
-    if (recordInput) recordedInput.push_back(InputRecord{kind, time.Now(), cursor, button, key});
+  // ----- synthesised input: the input queue and its faults -----
+
+  // Applies one call of the platform's input. A move carries the pixel it goes to.
+  void Apply(const InputRecord& call) {
+    synthesising = true;
+    switch (call.kind) {
+      case InputRecord::Kind::kMove:
+        MoveCursor(call.position);
+        break;
+      case InputRecord::Kind::kButtonDown:
+        Press(call.button);
+        break;
+      case InputRecord::Kind::kButtonUp:
+        Release(call.button);
+        break;
+      case InputRecord::Kind::kKeyDown:
+        Key(call.key, true);
+        break;
+      case InputRecord::Kind::kKeyUp:
+        Key(call.key, false);
+        break;
+    }
+    synthesising = false;
+  }
+
+  // One call of the platform's input: its fault decided, then applied now, twice, later or
+  // never, and recorded with the pointer as it is after the call.
+  void Synthesise(const InputRecord& call) {
+    const InputFault fault = inputFaults ? inputFaults(call) : InputFault{};
+    const int times = fault.kind == InputFault::Kind::kDrop        ? 0
+                      : fault.kind == InputFault::Kind::kDuplicate ? 2
+                                                                   : 1;
+    const Tick delay =
+        fault.kind == InputFault::Kind::kDelay ? std::max<Tick>(fault.delayMs, 0) : 0;
+    for (int k = 0; k < times; ++k) {
+      if (inputQueue.empty() && delay == 0) {
+        Apply(call);
+        continue;
+      }
+      const Tick due = std::max(time.Now() + delay, inputQueue.empty() ? 0 : inputQueue.back().due);
+      inputQueue.push_back(QueuedInput{call, due});
+      if (inputQueue.size() == 1) ArmInputQueue();
+    }
+    if (recordInput) {
+      InputRecord record = call;
+      record.time = time.Now();
+      record.position = cursor;
+      recordedInput.push_back(record);
+    }
+  }
+
+  // The pointer and a button as they will be once the queued calls are applied: what a query
+  // of the platform's input answers, as a window system answers a query only after the
+  // requests its client made before it.
+  Point QueuedCursor() const {
+    Point p = cursor;
+    for (const QueuedInput& q : inputQueue)
+      if (q.call.kind == InputRecord::Kind::kMove) p = OnScreen(q.call.position);
+    return p;
+  }
+  bool QueuedButtonDown(MouseButton b) const {
+    bool down = buttonDown[ButtonIndex(b)];
+    for (const QueuedInput& q : inputQueue) {
+      if (q.call.button != b) continue;
+      if (q.call.kind == InputRecord::Kind::kButtonDown) down = true;
+      if (q.call.kind == InputRecord::Kind::kButtonUp) down = false;
+    }
+    return down;
+  }
+
+  // A desktop timer for the first call in the queue.
+  void ArmInputQueue() {
+    time.SetWindowTimer(
+        kDesktopId, inputQueue.front().due - time.Now(), [this] { DrainInputQueue(); }, 0);
+  }
+
+  void DrainInputQueue() {
+    while (!inputQueue.empty() && inputQueue.front().due <= time.Now()) {
+      const InputRecord call = inputQueue.front().call;
+      inputQueue.pop_front();
+      Apply(call);
+    }
+    if (!inputQueue.empty()) ArmInputQueue();
   }
 
   // ----- the platform's parts -----
@@ -544,37 +648,34 @@ struct SimDesktop::State {
     explicit SimInput(State& s) : s_(s) {}
     void MoveMouseAbsolute(int x, int y) override {
       std::lock_guard lock(s_.mutex);
-      s_.MoveCursor(
-          Point{PixelFromAbsolute(x, s_.options.width), PixelFromAbsolute(y, s_.options.height)});
-      s_.Record(InputRecord::Kind::kMove);
+      InputRecord call{.kind = InputRecord::Kind::kMove};
+      call.position =
+          Point{PixelFromAbsolute(x, s_.options.width), PixelFromAbsolute(y, s_.options.height)};
+      s_.Synthesise(call);
     }
     void MouseButtonDown(MouseButton button) override {
       std::lock_guard lock(s_.mutex);
-      s_.Record(InputRecord::Kind::kButtonDown, button);
-      s_.Press(button);
+      s_.Synthesise(InputRecord{.kind = InputRecord::Kind::kButtonDown, .button = button});
     }
     void MouseButtonUp(MouseButton button) override {
       std::lock_guard lock(s_.mutex);
-      s_.Record(InputRecord::Kind::kButtonUp, button);
-      s_.Release(button);
+      s_.Synthesise(InputRecord{.kind = InputRecord::Kind::kButtonUp, .button = button});
     }
     void KeyDown(VirtualKey key) override {
       std::lock_guard lock(s_.mutex);
-      s_.Record(InputRecord::Kind::kKeyDown, MouseButton::kLeft, key);
-      s_.Key(key, true);
+      s_.Synthesise(InputRecord{.kind = InputRecord::Kind::kKeyDown, .key = key});
     }
     void KeyUp(VirtualKey key) override {
       std::lock_guard lock(s_.mutex);
-      s_.Record(InputRecord::Kind::kKeyUp, MouseButton::kLeft, key);
-      s_.Key(key, false);
+      s_.Synthesise(InputRecord{.kind = InputRecord::Kind::kKeyUp, .key = key});
     }
     Point CursorPosition() const override {
       std::lock_guard lock(s_.mutex);
-      return s_.cursor;
+      return s_.QueuedCursor();
     }
     bool IsButtonDown(MouseButton button) const override {
       std::lock_guard lock(s_.mutex);
-      return s_.buttonDown[ButtonIndex(button)];
+      return s_.QueuedButtonDown(button);
     }
     bool ButtonsSwapped() const override {
       std::lock_guard lock(s_.mutex);
@@ -609,6 +710,11 @@ struct SimDesktop::State {
   std::optional<PressRecord> lastPress;
   bool recordInput = false;
   std::vector<InputRecord> recordedInput;
+  std::function<InputFault(const InputRecord&)> inputFaults;
+  std::deque<QueuedInput> inputQueue;  // delayed calls of the platform's input, oldest first
+  bool synthesising = false;           // the event being routed comes from the platform's input
+  std::function<void(const Delivery&)> watchDeliveries;
+  std::function<bool()> captureFails;
 
   SimWindows windowsApi;
   SimScreen screenApi;
@@ -746,6 +852,12 @@ TimerId SimDesktop::SetThreadTimer(Tick delayMs, std::function<void()> callback,
   return state_->time.SetThreadTimer(delayMs, std::move(callback), periodMs);
 }
 
+TimerId SimDesktop::SetDesktopTimer(Tick delayMs, std::function<void()> callback, Tick periodMs) {
+  std::lock_guard lock(state_->mutex);
+  if (!callback) return TimerId{};
+  return state_->time.SetWindowTimer(kDesktopId, delayMs, std::move(callback), periodMs);
+}
+
 bool SimDesktop::KillTimer(TimerId timer) {
   return state_->time.KillTimer(timer);
 }
@@ -758,6 +870,19 @@ void SimDesktop::SetBitsPerPixel(int bitsPerPixel) {
 void SimDesktop::SetLogicalDpi(int dpi) {
   std::lock_guard lock(state_->mutex);
   if (dpi > 0) state_->options.logicalDpi = dpi;
+}
+
+void SimDesktop::SetCaptureFaults(std::function<bool()> fails) {
+  std::lock_guard lock(state_->mutex);
+  state_->captureFails = std::move(fails);
+}
+
+bool SimDesktop::HoldWindowPaint(WindowId w, Tick until) {
+  std::lock_guard lock(state_->mutex);
+  SimWindow* win = state_->Find(w);
+  if (!win) return false;
+  win->paintHeldUntil = until;
+  return true;
 }
 
 void SimDesktop::SetButtonsSwapped(bool swapped) {
@@ -788,6 +913,21 @@ void SimDesktop::RecordInput(bool on) {
 std::vector<InputRecord> SimDesktop::TakeRecordedInput() {
   std::lock_guard lock(state_->mutex);
   return std::exchange(state_->recordedInput, {});
+}
+
+void SimDesktop::SetInputFaults(std::function<InputFault(const InputRecord&)> decide) {
+  std::lock_guard lock(state_->mutex);
+  state_->inputFaults = std::move(decide);
+}
+
+bool SimDesktop::InputQueued() const {
+  std::lock_guard lock(state_->mutex);
+  return !state_->inputQueue.empty();
+}
+
+void SimDesktop::WatchDeliveries(std::function<void(const Delivery&)> watch) {
+  std::lock_guard lock(state_->mutex);
+  state_->watchDeliveries = std::move(watch);
 }
 
 std::uint64_t SimDesktop::Seed() const {

@@ -181,6 +181,29 @@ struct InputRecord {
   friend bool operator==(const InputRecord&, const InputRecord&) = default;
 };
 
+// What becomes of one call of the platform's `Input` (see SimDesktop::SetInputFaults).
+struct InputFault {
+  enum class Kind : std::uint8_t {
+    kNone,       // applied at once, as always
+    kDrop,       // lost: never applied
+    kDuplicate,  // applied twice in a row
+    kDelay,      // applied `delayMs` later
+  };
+  Kind kind = Kind::kNone;
+  Tick delayMs = 0;
+};
+
+// One event as the window system routed it (see SimDesktop::WatchDeliveries).
+struct Delivery {
+  Tick time = 0;
+  WindowEvent::Kind kind = WindowEvent::Kind::kMouseMove;
+  // The window that received it; kNoWindow when it fell on the bare desktop (or, for a key,
+  // when no window had the foreground).
+  WindowId window;
+  bool synthesised = false;  // sent through GetPlatform().input, not by the user's hand
+  bool buttonHeld = false;   // a button was down when it was routed (a drag's move)
+};
+
 class SimDesktop {
  public:
   explicit SimDesktop(const SimOptions& options = {});
@@ -229,11 +252,23 @@ class SimDesktop {
   TimerId SetThreadTimer(Tick delayMs, std::function<void()> callback, Tick periodMs = 0);
   // Kills a window or thread timer; false when it no longer runs.
   bool KillTimer(TimerId timer);
+  // A timer of the desktop itself (the same timing as SetTimer): it outlives every window and
+  // runs, like a window timer, on whichever thread moves the clock past it, with the desktop
+  // locked. Null for an empty callback.
+  TimerId SetDesktopTimer(Tick delayMs, std::function<void()> callback, Tick periodMs = 0);
 
   // --- The display ---
 
   void SetBitsPerPixel(int bitsPerPixel);  // 8, 16, 24 or 32; other values are ignored
   void SetLogicalDpi(int dpi);
+  // Decides, for every capture, whether it fails (the capture then gives nullopt, as a
+  // capture refused by the window system does). Called with the desktop locked; null (the
+  // default) lets every capture succeed.
+  void SetCaptureFaults(std::function<bool()> fails);
+  // Until virtual tick `until`, captures show the window as it was last painted instead of
+  // asking its client again: a window whose repaint lags behind what its content did. (A window
+  // not painted before is painted as usual.)
+  bool HoldWindowPaint(WindowId w, Tick until);
 
   // --- The user's hand ---
 
@@ -248,6 +283,19 @@ class SimDesktop {
   void RecordInput(bool on);
   // The calls recorded since the last take, oldest first.
   std::vector<InputRecord> TakeRecordedInput();
+  // Decides the fate of every call of GetPlatform().input (the user's hand is never touched),
+  // in the order the calls are made, with the desktop locked. Delayed calls queue: every call
+  // made while one waits queues behind it, so input keeps its order, as in a window system's
+  // input queue. The input's queries (cursor position, buttons) answer as if the queued calls
+  // were applied, as a window system answers a client's query after its earlier requests.
+  // Null (the default) applies every call at once.
+  void SetInputFaults(std::function<InputFault(const InputRecord&)> decide);
+  // True while delayed input waits to be applied.
+  bool InputQueued() const;
+  // Calls `watch` for every mouse and key event as it is routed, synthesised or from the
+  // user's hand, with the desktop locked (it must not call back into the desktop). Null stops
+  // watching.
+  void WatchDeliveries(std::function<void(const Delivery&)> watch);
 
   // --- Determinism ---
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace brovik::selfplay {
@@ -70,9 +71,17 @@ Proportion WinRate(int won, int games) {
   return {p, std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
+int RunSummary::FaultTotals::Met() const {
+  return std::accumulate(met.begin(), met.end(), 0);
+}
+
+int RunSummary::FaultTotals::Violations() const {
+  return strayInput + pressesLeftDown + slowStops + unresolved + stalledWithoutReason;
+}
+
 int RunSummary::Faults() const {
   return endings[static_cast<int>(GameEnd::kSafetyLimit)] + gamesWithLostCards +
-         (assistantPlayed != tablePlayed) + (assistantWon != tableWon);
+         (assistantPlayed != tablePlayed) + (assistantWon != tableWon) + faults.Violations();
 }
 
 RunSummary Summarise(const std::vector<GameResult>& results) {
@@ -93,6 +102,24 @@ RunSummary Summarise(const std::vector<GameResult>& results) {
     s.tableWon += r.tableWon;
     s.gamesWithLostCards += !r.cardsConserved;
     planner.insert(planner.end(), r.plannerMs.begin(), r.plannerMs.end());
+    const FaultOutcome& f = r.faults;
+    if (f.Met() > 0 || f.stopRequests > 0) {
+      RunSummary::FaultTotals& t = s.faults;
+      ++t.games;
+      for (std::size_t k = 0; k < t.met.size(); ++k) t.met[k] += f.met[k];
+      t.recovered += f.recovered;
+      t.stoppedAfter += f.stoppedAfter;
+      if (r.end == GameEnd::kStopped) ++t.stopReasons[f.stopReason];
+      t.stopRequests += f.stopRequests;
+      t.slowestStopMs = std::max(t.slowestStopMs, f.slowestStopMs);
+      t.slowestStopRealMs = std::max(t.slowestStopRealMs, f.slowestStopRealMs);
+      t.strayInput += f.strayInput;
+      t.pressesLeftDown += f.pressesLeftDown;
+      t.slowStops += f.slowStops;
+      t.unresolved += f.unresolved;
+      t.stalledWithoutReason += f.stalledWithoutReason;
+      t.gamesWithViolations += f.Violations() > 0 || r.end == GameEnd::kSafetyLimit;
+    }
   }
   if (s.games > 0) {
     const double n = s.games;
@@ -110,10 +137,11 @@ RunSummary Summarise(const std::vector<GameResult>& results) {
 
 std::string FormatSummary(const RunSummary& s) {
   std::string out;
-  char line[256];
+  constexpr std::size_t kLabelWidth = 26;
   auto add = [&](const char* label, const std::string& value) {
-    std::snprintf(line, sizeof line, "%-26s %s\n", label, value.c_str());
-    out += line;
+    std::string padded = label;
+    padded.resize(std::max(padded.size(), kLabelWidth), ' ');
+    out += padded + " " + value + "\n";
   };
   auto number = [](const char* format, double value) {
     char text[64];
@@ -146,6 +174,39 @@ std::string FormatSummary(const RunSummary& s) {
       "assistant " + std::to_string(s.assistantPlayed) + " played, " +
           std::to_string(s.assistantWon) + " won; table " + std::to_string(s.tablePlayed) +
           " played, " + std::to_string(s.tableWon) + " won" + (equal ? " (equal)" : " (DIFFER)"));
+  const RunSummary::FaultTotals& f = s.faults;
+  if (f.games > 0) {
+    add("faulted games", std::to_string(f.games));
+    std::string met;
+    for (int k = 0; k < sim::kFaultKinds; ++k) {
+      if (f.met[static_cast<std::size_t>(k)] == 0) continue;
+      met += (met.empty() ? "" : ", ") +
+             std::string(sim::FaultKindName(static_cast<sim::FaultKind>(k))) + " " +
+             std::to_string(f.met[static_cast<std::size_t>(k)]);
+    }
+    add("faults met", std::to_string(f.Met()) + (met.empty() ? "" : " (" + met + ")"));
+    add("after the faults", "recovered " + std::to_string(f.recovered) +
+                                ", stopped with a reason " + std::to_string(f.stoppedAfter) +
+                                ", neither " + std::to_string(f.unresolved));
+    std::string reasons;
+    for (const auto& [reason, count] : f.stopReasons)
+      reasons += (reasons.empty() ? "" : ", ") + std::string("\"") + reason + "\" " +
+                 std::to_string(count);
+    add("games stopped, by status", reasons.empty() ? "none" : reasons);
+    char stops[160];
+    std::snprintf(stops, sizeof stops, "%d, slowest %lld ms virtual, %.0f ms real", f.stopRequests,
+                  static_cast<long long>(f.slowestStopMs), f.slowestStopRealMs);
+    add("stop requests", stops);
+    add("invariants broken",
+        f.Violations() == 0
+            ? "none"
+            : std::to_string(f.Violations()) + " in " + std::to_string(f.gamesWithViolations) +
+                  " games (stray input " + std::to_string(f.strayInput) + ", presses left down " +
+                  std::to_string(f.pressesLeftDown) + ", slow stops " +
+                  std::to_string(f.slowStops) + ", faults without recovery or reason " +
+                  std::to_string(f.unresolved) + ", stalls without a reason " +
+                  std::to_string(f.stalledWithoutReason) + ")");
+  }
   add("faults", s.Faults() == 0
                     ? "none"
                     : std::to_string(s.Faults()) + " (safety limit " +

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,30 @@ struct RunSummary {
   double plannerP99Ms = 0;
   double plannerMaxMs = 0;
 
+  // Faulted games (brovik-selfplay --faults): the faults met by kind, how the assistant came
+  // through them, the stops asked of the worker, and the invariants broken.
+  struct FaultTotals {
+    int games = 0;  // games played with faults
+    std::array<int, sim::kFaultKinds> met{};
+    int recovered = 0;
+    int stoppedAfter = 0;
+    std::map<std::string, int> stopReasons;  // games stopped for want of progress, by status
+    int stopRequests = 0;
+    Tick slowestStopMs = 0;
+    double slowestStopRealMs = 0;
+    int strayInput = 0;
+    int pressesLeftDown = 0;
+    int slowStops = 0;
+    int unresolved = 0;
+    int stalledWithoutReason = 0;
+    int gamesWithViolations = 0;
+    int Met() const;
+    int Violations() const;
+  } faults;
+
   // The run's faults: games stopped by the safety limit, counters that differ from the
-  // table's, cards lost. Zero in a sound run.
+  // table's, cards lost, and in faulted games every violation of an invariant. Zero in a
+  // sound run.
   int Faults() const;
 };
 

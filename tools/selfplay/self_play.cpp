@@ -47,16 +47,15 @@ class FrameKeepingTableClient final : public table::TableWindowClient {
   Image frame_;
 };
 
-// The table as a top-level window of the desktop, in the foreground, with its clock running
-// (as table::HostTable does, with the frame-keeping client).
-table::HostedTable HostTable(sim::SimDesktop& desktop, const table::TableOptions& options) {
-  auto client = std::make_shared<FrameKeepingTableClient>(options);
+// A top-level window of the desktop showing the table's client, in the foreground, with the
+// table's clock running (as table::HostTable does).
+WindowId OpenTableWindow(sim::SimDesktop& desktop,
+                         const std::shared_ptr<table::TableWindowClient>& client,
+                         const brovik::Rect& rect) {
   sim::WindowSpec spec;
   spec.className = table::kTableWindowClass;
   spec.title = "Brovik practice table";
-  spec.rect =
-      brovik::Rect{kTableTopLeft.x, kTableTopLeft.y, kTableTopLeft.x + table::layout::kWindowWidth,
-                   kTableTopLeft.y + table::layout::kWindowHeight};
+  spec.rect = rect;
   spec.colour = table::palette::kPage;
   const WindowId window = desktop.CreateWindow(spec, client);
   desktop.SetForegroundWindow(window);
@@ -67,7 +66,17 @@ table::HostedTable HostTable(sim::SimDesktop& desktop, const table::TableOptions
         if (auto c = weak.lock()) c->Advance(table::kSimTableTickMs);
       },
       table::kSimTableTickMs);
-  return table::HostedTable{window, client};
+  return window;
+}
+
+// The table in its window, with the frame-keeping client.
+table::HostedTable HostTable(sim::SimDesktop& desktop, const table::TableOptions& options) {
+  std::shared_ptr<table::TableWindowClient> client =
+      std::make_shared<FrameKeepingTableClient>(options);
+  const brovik::Rect rect{kTableTopLeft.x, kTableTopLeft.y,
+                          kTableTopLeft.x + table::layout::kWindowWidth,
+                          kTableTopLeft.y + table::layout::kWindowHeight};
+  return table::HostedTable{OpenTableWindow(desktop, client, rect), client};
 }
 
 // Cards of the two decks, without the bonus cards.
@@ -162,6 +171,8 @@ const char* GameEndName(GameEnd end) {
       return "new game when stuck";
     case GameEnd::kSafetyLimit:
       return "safety limit";
+    case GameEnd::kStopped:
+      return "stopped with a reason";
   }
   return "?";
 }
@@ -185,6 +196,7 @@ struct GameSession::Parts {
   Tick start = 0;
   std::unique_ptr<GameObserver> observer;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<FaultPlay> faults;
 
   Clock& GetClock() { return desktop->GetPlatform().clock; }
   bool TimeUp() { return GetClock().TickCount() - start >= config.safetyLimitMs; }
@@ -236,17 +248,26 @@ GameSession::GameSession(const GameConfig& config, const ReferenceImages& images
   p.engine->Turns().SetObserver(p.observer.get());
   // What the worker does first when it starts.
   board.ResetGameState();
+  if (config.faultRate > 0) {
+    sim::SimDesktop& desktop = *p.desktop;
+    std::shared_ptr<table::TableWindowClient> client = p.hosted.client;
+    p.faults = std::make_unique<FaultPlay>(desktop, p.hosted, *p.engine, config.faultRate,
+                                           [&desktop, client](const brovik::Rect& rect) {
+                                             return OpenTableWindow(desktop, client, rect);
+                                           });
+  }
 }
 
 GameSession::~GameSession() {
   if (parts_) {
+    parts_->faults.reset();
     parts_->engine.reset();
     parts_->desktop.reset();
   }
 }
 
 bool GameSession::Over() const {
-  return parts_->watch.done || parts_->TimeUp();
+  return parts_->watch.done || parts_->TimeUp() || (parts_->faults && parts_->faults->Stalled());
 }
 
 bool GameSession::Step() {
@@ -259,6 +280,13 @@ bool GameSession::Step() {
 
 void GameSession::PlayToEnd() {
   Parts& p = *parts_;
+  if (p.faults) {
+    p.faults->Play([&p] {
+      p.watch.Look(p.hosted.client->State());
+      return p.watch.done || p.TimeUp();
+    });
+    return;
+  }
   if (!p.config.workerThread) {
     while (Step()) {
     }
@@ -279,7 +307,7 @@ int GameSession::Turns() const {
 }
 
 double GameSession::WorkerThreadCpuSeconds() const {
-  return parts_->config.workerThread ? parts_->observer->threadCpuSeconds : 0.0;
+  return parts_->config.workerThread || parts_->faults ? parts_->observer->threadCpuSeconds : 0.0;
 }
 
 GameResult GameSession::Finish() {
@@ -299,10 +327,12 @@ GameResult GameSession::Finish() {
   result.tablePlayed = last.gamesPlayed - watch.startPlayed;
   result.tableWon = last.gamesWon - watch.startWon;
   result.cardsConserved = watch.conserved;
-  result.end = !watch.ended                ? GameEnd::kSafetyLimit
-               : watch.won                 ? GameEnd::kWon
-               : counts.newGamePresses > 0 ? GameEnd::kNewGameWhenStuck
-                                           : GameEnd::kLostOnScore;
+  if (p.faults) result.faults = p.faults->Finish(watch.done);
+  result.end = p.faults && p.faults->Stalled() ? GameEnd::kStopped
+               : !watch.ended                  ? GameEnd::kSafetyLimit
+               : watch.won                     ? GameEnd::kWon
+               : counts.newGamePresses > 0     ? GameEnd::kNewGameWhenStuck
+                                               : GameEnd::kLostOnScore;
   result.plannerMs = std::move(p.observer->plannerMs);
   result.decisions = std::move(p.observer->decisions);
   return std::move(result);

@@ -14,6 +14,7 @@
 #include "play/turn_controller.h"
 #include "recognition/reference_images.h"
 #include "table/table_game.h"
+#include "tools/selfplay/fault_play.h"
 
 namespace brovik::selfplay {
 
@@ -23,8 +24,9 @@ enum class GameEnd : std::uint8_t {
   kLostOnScore,       // a lost game's score screen the assistant did not ask for
   kNewGameWhenStuck,  // the assistant found no move and asked for a new game
   kSafetyLimit,       // the game did not end within the safety limit: a fault
+  kStopped,           // (faulted games) stopped for want of progress, with a reason shown
 };
-inline constexpr int kGameEndKinds = 4;
+inline constexpr int kGameEndKinds = 5;
 const char* GameEndName(GameEnd end);
 
 // Every game ends well within this much virtual time; one that does not is stopped and counted
@@ -57,6 +59,9 @@ struct GameConfig {
   bool workerThread = false;
   // Keep every decision with its board (for --moves).
   bool logDecisions = false;
+  // Above 0: the desktop's fault injector disturbs the game with this probability at each
+  // opportunity, the worker thread plays, and the invariants are checked (fault_play.h).
+  double faultRate = 0;
 };
 
 // One turn's decision, with the board it was made on.
@@ -89,6 +94,8 @@ struct GameResult {
   // Planner CPU time of each turn that planned, in milliseconds.
   std::vector<double> plannerMs;
   std::vector<DecisionLine> decisions;
+  // Faulted games: the faults met, how the game went through them, the invariants broken.
+  FaultOutcome faults;
 };
 
 // One game in progress: the desktop, the table, the engine.

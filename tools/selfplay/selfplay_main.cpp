@@ -44,6 +44,26 @@ json MoveJson(const DecisionLine& d, int game) {
               {"plannerMs", d.plannerMs}};
 }
 
+json FaultsJson(const FaultOutcome& f) {
+  json met = json::object();
+  for (int k = 0; k < sim::kFaultKinds; ++k)
+    if (f.met[static_cast<std::size_t>(k)] > 0)
+      met[sim::FaultKindName(static_cast<sim::FaultKind>(k))] = f.met[static_cast<std::size_t>(k)];
+  return json{{"met", met},
+              {"recovered", f.recovered},
+              {"stoppedAfter", f.stoppedAfter},
+              {"stopReason", f.stopReason},
+              {"stopRequests", f.stopRequests},
+              {"slowestStopMs", f.slowestStopMs},
+              {"slowestStopRealMs", f.slowestStopRealMs},
+              {"strayInput", f.strayInput},
+              {"pressesLeftDown", f.pressesLeftDown},
+              {"slowStops", f.slowStops},
+              {"unresolved", f.unresolved},
+              {"stalledWithoutReason", f.stalledWithoutReason},
+              {"violations", f.Violations()}};
+}
+
 json GameJson(const GameResult& r) {
   return json{{"game", r.game},
               {"seed", r.seed},
@@ -59,7 +79,31 @@ json GameJson(const GameResult& r) {
               {"assistantWon", r.assistantWon},
               {"tablePlayed", r.tablePlayed},
               {"tableWon", r.tableWon},
-              {"cardsConserved", r.cardsConserved}};
+              {"cardsConserved", r.cardsConserved},
+              {"faults", FaultsJson(r.faults)}};
+}
+
+json FaultTotalsJson(const RunSummary::FaultTotals& f) {
+  json met = json::object();
+  for (int k = 0; k < sim::kFaultKinds; ++k)
+    met[sim::FaultKindName(static_cast<sim::FaultKind>(k))] = f.met[static_cast<std::size_t>(k)];
+  json reasons = json::object();
+  for (const auto& [reason, count] : f.stopReasons) reasons[reason] = count;
+  return json{{"games", f.games},
+              {"met", met},
+              {"recovered", f.recovered},
+              {"stoppedAfter", f.stoppedAfter},
+              {"stopReasons", reasons},
+              {"stopRequests", f.stopRequests},
+              {"slowestStopMs", f.slowestStopMs},
+              {"slowestStopRealMs", f.slowestStopRealMs},
+              {"strayInput", f.strayInput},
+              {"pressesLeftDown", f.pressesLeftDown},
+              {"slowStops", f.slowStops},
+              {"unresolved", f.unresolved},
+              {"stalledWithoutReason", f.stalledWithoutReason},
+              {"gamesWithViolations", f.gamesWithViolations},
+              {"violations", f.Violations()}};
 }
 
 json SummaryJson(const RunSummary& s) {
@@ -83,7 +127,8 @@ json SummaryJson(const RunSummary& s) {
               {"assistantWon", s.assistantWon},
               {"tablePlayed", s.tablePlayed},
               {"tableWon", s.tableWon},
-              {"faults", s.Faults()}};
+              {"faults", s.Faults()},
+              {"faulted", FaultTotalsJson(s.faults)}};
 }
 
 void DrawProgress(int done, int total) {
@@ -109,6 +154,7 @@ int main(int argc, char** argv) {
   std::string jsonPath;
   std::string movesPath;
   bool noPopups = false;
+  double faultRate = 0;
   app.add_option("--games", games, "number of games")->check(CLI::PositiveNumber);
   app.add_option("--seed", seed, "run seed: game k plays a seed derived from it and k");
   app.add_option("--game", single, "play only game k of the run (replays it exactly)")
@@ -123,6 +169,11 @@ int main(int argc, char** argv) {
   app.add_option("--moves", movesPath,
                  "write every decision with its board (one JSON object a line) to this file");
   app.add_flag("--no-popups", noPopups, "the table shows no pop-ups");
+  app.add_option("--faults", faultRate,
+                 "disturb every game with the simulated desktop's faults, each with this "
+                 "probability at each chance (input events, captures, drops, presses, every "
+                 "second), on the worker thread, checking the invariants")
+      ->check(CLI::Range(0.0, 1.0));
   CLI11_PARSE(app, argc, argv);
 
   RunConfig run;
@@ -132,16 +183,17 @@ int main(int argc, char** argv) {
   run.game.turnPeriodMs = static_cast<std::uint32_t>(speed);
   run.game.popups = !noPopups;
   run.game.logDecisions = !movesPath.empty();
+  run.game.faultRate = faultRate;
   run.first = single >= 0 ? single : 0;
   run.count = single >= 0 ? 1 : games;
   run.jobs = jobs;
 
   std::fprintf(stderr,
                "brovik-selfplay: %d game%s from %d, seed %llu, preset %s, %d suit%s, turn "
-               "period %d ms, %d job%s\n",
+               "period %d ms, %d job%s, faults %g\n",
                run.count, run.count == 1 ? "" : "s", run.first,
                static_cast<unsigned long long>(seed), preset.c_str(), suits, suits == 1 ? "" : "s",
-               speed, jobs, jobs == 1 ? "" : "s");
+               speed, jobs, jobs == 1 ? "" : "s", faultRate);
   const bool terminal = isatty(STDERR_FILENO) != 0;
   const ReferenceImages images = ReferenceImages::BuiltIn();
   const std::vector<GameResult> results = PlayRun(run, images, EmbeddedGlyphTable(), [&](int done) {
@@ -160,8 +212,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!jsonPath.empty()) {
-    json doc{{"seed", seed},          {"preset", preset},    {"suits", suits},
-             {"turnPeriodMs", speed}, {"popups", !noPopups}, {"summary", SummaryJson(summary)},
+    json doc{{"seed", seed},
+             {"preset", preset},
+             {"suits", suits},
+             {"turnPeriodMs", speed},
+             {"popups", !noPopups},
+             {"faultRate", faultRate},
+             {"summary", SummaryJson(summary)},
              {"games", json::array()}};
     for (const GameResult& r : results) doc["games"].push_back(GameJson(r));
     std::ofstream out(jsonPath);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "resources/embedded_resources.h"
 #include "tools/selfplay/run_summary.h"
 
@@ -97,6 +99,58 @@ TEST(SelfPlay, AGameOnTheWorkerThreadEndsSoundlyAndReplaysExactly) {
     ASSERT_EQ(first.decisions[k].board, second.decisions[k].board) << "turn " << k + 1;
   }
   EXPECT_EQ(first.virtualMs, second.virtualMs);
+}
+
+// A seeded sample of faulted games over both presets and 1, 2 and 4 suits: every invariant
+// holds, every fault is followed by play or by a stop with a reason, and a game replays
+// exactly. The sanitizer builds play a few games only (the thread sanitizer's are the point:
+// faulted games run the worker thread).
+constexpr double kSampleFaultRate = 0.05;
+
+TEST(FaultedSelfPlay, ASeededSampleKeepsEveryInvariantAndReplays) {
+  const int gamesPerConfig = kSanitizerBuild || kThreadSanitizerBuild ? 0 : 2;
+  std::vector<GameResult> results;
+  for (const table::Preset preset : {table::Preset::kRainy, table::Preset::kClassic}) {
+    for (const int suits : {1, 2, 4}) {
+      RunConfig run;
+      run.game.runSeed = 17;
+      run.game.preset = preset;
+      run.game.suits = suits;
+      run.game.faultRate = kSampleFaultRate;
+      run.count = std::max(gamesPerConfig, suits == 1 && preset == table::Preset::kRainy ? 1 : 0);
+      run.jobs = 2;
+      const std::vector<GameResult> some = PlayRun(run, Images(), EmbeddedGlyphTable());
+      results.insert(results.end(), some.begin(), some.end());
+    }
+  }
+  for (const GameResult& r : results) {
+    const FaultOutcome& f = r.faults;
+    SCOPED_TRACE("game " + std::to_string(r.game) + " seed " + std::to_string(r.seed));
+    EXPECT_NE(r.end, GameEnd::kSafetyLimit);
+    EXPECT_GT(f.Met(), 0);
+    EXPECT_GT(f.stopRequests, 0);
+    EXPECT_EQ(f.strayInput, 0);
+    EXPECT_EQ(f.pressesLeftDown, 0);
+    EXPECT_EQ(f.slowStops, 0);
+    EXPECT_EQ(f.unresolved, 0);
+    EXPECT_FALSE(f.stalledWithoutReason) << f.stopReason;
+    EXPECT_EQ(f.recovered + f.stoppedAfter, f.Met());
+    EXPECT_TRUE(r.cardsConserved);
+  }
+  const RunSummary summary = Summarise(results);
+  EXPECT_EQ(summary.Faults(), 0) << FormatSummary(summary);
+
+  // The first game once more: the same faults, the same play, the same end.
+  GameConfig again;
+  again.runSeed = 17;
+  again.game = results.front().game;
+  again.suits = 1;
+  again.faultRate = kSampleFaultRate;
+  const GameResult replay = PlayGame(again, Images(), EmbeddedGlyphTable());
+  EXPECT_EQ(replay.faults.met, results.front().faults.met);
+  EXPECT_EQ(replay.moves, results.front().moves);
+  EXPECT_EQ(replay.virtualMs, results.front().virtualMs);
+  EXPECT_EQ(replay.end, results.front().end);
 }
 
 TEST(RunSummary, WinRateCarriesItsWilsonInterval) {
