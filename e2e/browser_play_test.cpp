@@ -21,6 +21,7 @@ using table::web::Browser;
 constexpr char kPageTitle[] = "Spider Solitaire";
 constexpr QSize kBrowserSize{1100, 1260};  // the whole table below the browser's bars
 constexpr int kPageShownMs = 120000;       // a browser's first page on a busy machine
+constexpr int kPageSettleMs = 1500;        // the page drawing its first frames
 constexpr int kZoomMs = 20000;             // a zoom step reaching the page
 constexpr int kFoundMs = 60000;            // the engine's zoom reset and first exact reading
 // The colour of the page's note that it needs a zoom of 100 % (#f0c440; the table has a little
@@ -74,6 +75,8 @@ TEST_P(BrowserPlayTest, ResetsTheZoomReadsThePageAndPlaysThroughTheBrowser) {
   EXPECT_TRUE(IsBrowserWindow(windows, window));
 
   // Zoomed to 110 %, the page no longer shows the table 1:1 and says so.
+  // (Once the page's first frames are drawn: the table shows a little of the note's colour.)
+  QTest::qWait(kPageSettleMs);
   const int notePixelsAt100 = ZoomNotePixels(window);
   ASSERT_TRUE(RunTool("xdotool", {"key", "--clearmodifiers", "ctrl+KP_Add"}));
   ASSERT_TRUE(PumpUntil(
