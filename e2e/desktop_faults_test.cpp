@@ -150,10 +150,14 @@ TEST_F(DesktopFaultsTest, AHeldMouseButtonHoldsPlayBack) {
   const QPoint empty{kScreenWidth - 1, kScreenHeight / 2};
   GetEngine().Mouse().MoveMouseTo(empty.x(), empty.y());
   input.MouseButtonDown(MouseButton::kLeft);
-  // The window system keeps one state per button: a drag of the engine under way when the user
-  // pressed ends with its release, and takes the user's hold with it. The user presses again.
+  // The window system keeps one state per button: a press of the engine under way when the user
+  // pressed ends with its release where it pressed, and takes the user's hold with it. The user
+  // presses again, back at the empty place.
   QTest::qWait(kSettleMs);
-  if (!input.IsButtonDown(MouseButton::kLeft)) input.MouseButtonDown(MouseButton::kLeft);
+  if (!input.IsButtonDown(MouseButton::kLeft)) {
+    GetEngine().Mouse().MoveMouseTo(empty.x(), empty.y());
+    input.MouseButtonDown(MouseButton::kLeft);
+  }
   StaysIdle();
   EXPECT_TRUE(input.IsButtonDown(MouseButton::kLeft)) << "the engine released the user's button";
   input.MouseButtonUp(MouseButton::kLeft);
