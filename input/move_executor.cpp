@@ -60,14 +60,14 @@ std::optional<Point> MoveExecutor::DestinationPoint(int d) const {
 }
 
 bool MoveExecutor::ExecuteMove(int s, int i, int d) {
-  // 1 to 3: nothing while the user holds the button; the points of both piles.
+  // Nothing while the user holds the button; the points of both piles.
   if (mouse_.IsMouseButtonDown()) return false;
   const std::optional<Point> from = SourcePoint(s, i);
   const std::optional<Point> to = DestinationPoint(d);
   if (!from || !to) return false;
   board_.hintedSlot = -1;
 
-  // 4 and 5: a hint only points the view at the move, and may remember it.
+  // A hint only points the view at the move, and may remember it.
   if (!board_.playFlag) {
     SetMoveMarkers(board_, s, i, d);
     if (board_.showHint) {
@@ -82,12 +82,12 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
     return true;
   }
 
-  // 6 and 7: the history and the undo count change before any input.
+  // The history and the undo count change before any input.
   ClearMarkers(board_);
   board_.history.push_back(MoveRecord(board_.columns, board_.cells, s, i, d));
   if (board_.undoCount >= 0) ++board_.undoCount;
 
-  // 8 to 10: the drag, the two clicks beside the game, and the game's time to answer.
+  // The drag, the two clicks beside the game, and the game's time to answer.
   if (board_.mouseEnabled != 0) {
     const WindowId window = board_.gameWindow;
     if (!mouse_.DragTo(window, *from, *to, ButtonCode::kPrimary, true, pacing::kCardMove)) {
@@ -107,7 +107,7 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
     if (!mouse_.WaitPumping(s == d ? kAfterPressWaitMs : kAfterMoveWaitMs)) return false;
   }
 
-  // 11: the model follows; its result is the board the next reading is compared with.
+  // The model follows; its result is the board the next reading is compared with.
   {
     std::lock_guard lock(board_.captureLock);
     ApplyMove(board_.columns, board_.cells, s, i, d);
@@ -115,7 +115,7 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
   board_.expectedBoard = board_.columns;
   board_.expectedValid = true;
 
-  // 12: a completed suit ends the history and the undo point.
+  // A completed suit ends the history and the undo point.
   for (int c = 0; c < board_.columnCount && c < kColumnSlots; ++c) {
     if (board_.columns[static_cast<std::size_t>(c)].TopRunLength() >= kFullSuitRun) {
       board_.history.clear();

@@ -153,10 +153,10 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
   record_.depth = std::max(record_.depth, depth);
   Board& b = board_;
 
-  // Step 1.
+  // No extra pause carried over from an earlier turn.
   b.extraPause = 0;
 
-  // Step 2: the screen (a press of ours whose release was lost is released first: it would
+  // The screen (a press of ours whose release was lost is released first: it would
   // read as the user holding the button, and stop every look and move).
   if (checkScreen) {
     if (depth == 0) mouse_.ReleaseStalePress();
@@ -166,7 +166,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     if (observer_ && depth == 0) observer_->BoardRead(b);
   }
 
-  // Step 3: follow the plan while the board is the one its next step expects.
+  // Follow the plan while the board is the one its next step expects.
   if (!b.plan.empty()) {
     const MoveData step = b.plan.front();
     if (b.SnapshotMatches(step)) {
@@ -192,7 +192,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     }
   }
 
-  // Step 4: closed cards and placeholders on top of columns.
+  // Closed cards and placeholders on top of columns.
   for (int i = 0; i < b.columnCount && i < kColumnSlots; ++i) {
     const CardSet& column = b.columns[static_cast<std::size_t>(i)];
     if (column.Empty()) continue;
@@ -213,7 +213,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     if (Stopping()) return false;
   }
 
-  // Step 5: closed free cells.
+  // Closed free cells.
   for (int c = 0; c < kCellCount; ++c) {
     if (b.cells[static_cast<std::size_t>(c)].rank != kRankClosed) continue;
     if (executor_.ExecuteMove(CellPile(c), 0, CellPile(c))) {
@@ -224,7 +224,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     if (Stopping()) return false;
   }
 
-  // Step 6: the remembered hint, while the board is as it was.
+  // The remembered hint, while the board is as it was.
   if (b.hintPending && b.BoardUnchanged()) {
     if (b.hintedSlot == -1) {
       Note(Decision::kRepeatHint, b.hintedMove.fromPile, b.hintedMove.fromIndex,
@@ -241,7 +241,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     return true;
   }
 
-  // Step 7: the free column's run into an empty column before a deal.
+  // The free column's run into an empty column before a deal.
   const CardSet& freeColumn = b.columns[kFreeColumn];
   if (b.useFreeColumn && b.HasStock() && b.columnCount == kColumnSlots && !freeColumn.Empty() &&
       freeColumn.IsRunFrom(0)) {
@@ -253,7 +253,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     }
   }
 
-  // Step 8: a nearly empty board gets a deal; the turn goes on. Only onto full columns, as
+  // A nearly empty board gets a deal; the turn goes on. Only onto full columns, as
   // everywhere else: the game refuses a deal while a column is empty, and the deal empties the
   // history, so a refused deal would let the same futile moves repeat turn after turn.
   const bool nearlyEmpty =
@@ -264,7 +264,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     if (Stopping()) return false;
   }
 
-  // Step 9: an immediate join.
+  // An immediate join.
   RunProfile runs;
   std::optional<MoveData> join;
   {
@@ -278,7 +278,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
   }
   if (Stopping()) return false;
 
-  // Steps 10 and 11: improving sequences of growing length.
+  // Improving sequences of growing length.
   const int empty = b.EmptyColumnCount(b.columns);
   b.searchDeeper = b.turnPeriod >= kDeeperSearchPeriodMs;
   const int depthLimit = ImproveDepthLimit(empty, b.SuitFullyVisible(), b.searchDeeper != 0);
@@ -304,7 +304,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
                          depth);
   }
 
-  // Step 12: sequences that uncover a card, with an undo point when they use up the empty
+  // Sequences that uncover a card, with an undo point when they use up the empty
   // columns; the undo when the moves since the undo point have cost empty columns.
   if (b.undoCount >= 0 && empty < b.undoEmptyColumns) {
     Note(Decision::kUndo);
@@ -331,7 +331,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
   executor_.UndoMoves();
   if (Stopping()) return false;
 
-  // Step 13: the stock, and the empty columns that keep it from being dealt.
+  // The stock, and the empty columns that keep it from being dealt.
   if (b.HasStock()) {
     if (!b.HasEmptyColumn()) {
       if (ChooseStock(-1)) {
@@ -368,7 +368,7 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     }
   }
 
-  // Step 14: last resorts. First the free column, on the same reading.
+  // Last resorts. First the free column, on the same reading.
   if (b.columnCount == kTableauColumns && b.useFreeColumn) {
     {
       std::lock_guard lock(b.captureLock);
