@@ -24,6 +24,14 @@ constexpr auto kStopLimit = milliseconds(3000);
 constexpr int kStops = 40;
 // A stop comes this long (up to) after the worker starts.
 constexpr int kLongestRunMs = 250;
+// Where the stops land depends on the build's speed: a sanitizer build is many times slower and
+// may stop the worker before its first reading ends. Every build checks that each stop is sound;
+// the optimised build also that the stops spread over the worker's phases.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 // What the worker is doing, as far as the turn's observer tells.
 class PhaseObserver final : public TurnObserver {
@@ -77,9 +85,11 @@ TEST(WorkerStopStress, EveryStopIsCleanAndQuickWhateverTheWorkerDoes) {
     // No lock is left held: the board view's copy can be taken.
     (void)engine.Snapshot();
   }
-  EXPECT_GT(phases.reads, 0);
-  EXPECT_GT(inDrag, 0) << "no stop came during a move";
-  EXPECT_GT(elsewhere, 0) << "no stop came during a wait or a reading";
+  if (!kSanitizerBuild) {
+    EXPECT_GT(phases.reads, 0);
+    EXPECT_GT(inDrag, 0) << "no stop came during a move";
+    EXPECT_GT(elsewhere, 0) << "no stop came during a wait or a reading";
+  }
   RecordProperty("stops_in_drags", inDrag);
   RecordProperty("stops_in_searches", inSearch);
   RecordProperty("stops_elsewhere", elsewhere);
