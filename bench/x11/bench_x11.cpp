@@ -23,9 +23,7 @@
 #include "platform/x11/x11_desktop.h"
 #ifdef BROVIK_BENCH_SCREEN_READ
 #include "bench/recognition/busy_table.h"
-#include "recognition/reference_images.h"
-#include "recognition/screen_reader.h"
-#include "resources/embedded_resources.h"
+#include "bench/recognition/screen_read_loop.h"
 #include "table/table_renderer.h"
 #endif
 
@@ -86,33 +84,8 @@ void CaptureScreen(benchmark::State& state, X11Desktop& desktop, pid_t server,
 }
 
 #ifdef BROVIK_BENCH_SCREEN_READ
-// The busy table is only read: automatic play on the card table clicks nothing.
-class NoClicks final : public GameClicker {
- public:
-  void ClickInRect(WindowId, const Rect&) override {}
-  void ClickGamePoint(WindowId, Point) override {}
-};
-
 void ScreenRead(benchmark::State& state, X11Desktop& desktop) {
-  const ReferenceImages images = ReferenceImages::BuiltIn();
-  NoClicks clicker;
-  ScreenReader reader(desktop.GetPlatform(), images, EmbeddedGlyphTable(), clicker);
-  Board board;
-  board.autoPlay = 1;  // no browser adjustments, as during automatic play
-  for (int i = 0; i < 6 && !reader.AreaFound(); ++i) {
-    reader.FindGameWindow(board);
-    reader.CheckGameArea(board);
-  }
-  if (!reader.AreaFound()) {
-    state.SkipWithError("the game area was not found");
-    return;
-  }
-  for (auto _ : state) {
-    reader.FindGameWindow(board);
-    benchmark::DoNotOptimize(reader.CheckGameArea(board));
-  }
-  if (!board.areaLocated) state.SkipWithError("the card table was not read");
-  state.counters["cards"] = board.cardsRead;
+  TimeScreenChecks(state, desktop.GetPlatform());
 }
 #endif
 
