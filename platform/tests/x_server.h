@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x11_connection.h"
+namespace brovik::x11 {
+class Connection;
+}
 
 namespace brovik::testing {
 
