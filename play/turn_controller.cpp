@@ -45,6 +45,15 @@ int ImproveDepthLimit(int emptyColumns, bool suitFullyVisible, bool deeper) {
   return kImproveDepthLimits[row][column];
 }
 
+bool AllSuitsOut(const Board& board) {
+  if (board.HasStock()) return false;
+  int cards = 0;
+  for (int i = 0; i < board.columnCount && i < kColumnSlots; ++i)
+    cards += board.columns[static_cast<std::size_t>(i)].GetCount();
+  for (const Card& cell : board.cells) cards += IsFaceRank(cell.rank) ? 1 : 0;
+  return cards < kFullSuitRun;
+}
+
 const char* DecisionName(Decision decision) {
   switch (decision) {
     case Decision::kNone:
@@ -83,6 +92,8 @@ const char* DecisionName(Decision decision) {
       return "free-cell";
     case Decision::kNoMovesLeft:
       return "no-moves-left";
+    case Decision::kGameWon:
+      return "game-won";
   }
   return "none";
 }
@@ -164,6 +175,16 @@ bool TurnController::TurnAt(bool checkScreen, int depth) {
     if (!reader_.CheckGameArea(b)) return false;
     if (Stopping()) return false;
     if (observer_ && depth == 0) observer_->BoardRead(b);
+  }
+
+  // A won game is left alone until its score screen shows: the game puts that screen up a
+  // moment after the last suit leaves, and a press made on the board read before it (a card
+  // left over, a new game for want of moves) would land on the score screen and carry the
+  // game past it unseen, uncounted.
+  if (AllSuitsOut(b)) {
+    SetStatus(b.statusText, Status::kYouWin);
+    Note(Decision::kGameWon);
+    return false;
   }
 
   // Follow the plan while the board is the one its next step expects.

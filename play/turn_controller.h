@@ -47,6 +47,12 @@ inline constexpr int kNearlyEmptyCardsRead = 10;
 // The number of passes of the improving search for a board.
 int ImproveDepthLimit(int emptyColumns, bool suitFullyVisible, bool deeper);
 
+// True when every suit has left the table: the stock is empty and the columns and cells hold
+// fewer cards than one suit. Suits leave thirteen cards at a time, so what is left then holds
+// no card of a rank at all (only the bonus cards the game never asked for): the game is won,
+// and its score screen is on its way.
+bool AllSuitsOut(const Board& board);
+
 // What a turn decided, for logs and tests.
 enum class Decision : std::uint8_t {
   kNone,                // nothing: no game, no reading, a stop, or the recursion bound
@@ -67,6 +73,7 @@ enum class Decision : std::uint8_t {
   kLastResortPlan,      // a plan from the last searches
   kFreeCell,            // a card into a free cell
   kNoMovesLeft,         // nothing left: a new game, or the game reported over
+  kGameWon,             // every suit is out: nothing is pressed until the score screen shows
 };
 
 // A short lower-case name ("join", "no-moves-left", ...).

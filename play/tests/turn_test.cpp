@@ -170,6 +170,34 @@ TEST(ImproveDepthLimit, FollowsTheTableOfEmptyColumnsSuitsAndSpeed) {
   EXPECT_EQ(ImproveDepthLimit(4, true, false), 3);
 }
 
+// The game is won once every suit has left: fewer cards than a suit on the table and none in
+// the stock, whatever the leftover cards are.
+TEST(AllSuitsOut, HoldsOnlyWhenNoSuitCanFormAnyMore) {
+  struct Case {
+    const char* board;
+    bool out;
+  };
+  const Case cases[] = {
+      {"-/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-", true},
+      {"-/-/-/*/-/-/-/-/-/-/- 11 +,+ -,-,-,-,-", true},   // a bonus card left, closed
+      {"+/-/#/-/-/-/-/-/-/-/- 11 -,- -,-,-,-,-", true},   // ... face up, and face down
+      {"-/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,+,-", false},  // a deal left in the stock
+      {"-/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,*,-", false},  // ... face down
+      {"KsQsJsTs9s8s7s6s/5s4s3s2sAs/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-", false},  // a suit
+      {"############/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-", true},    // twelve cards: no suit
+      {"############/-/-/-/-/-/-/-/-/-/- 10 As,- -,-,-,-,-", false},  // thirteen with the cell
+      {"############/-/-/-/-/-/-/-/-/-/# 11 +,* -,-,-,-,-", false},   // ... with the free column
+  };
+  for (const Case& c : cases) {
+    Board board;
+    BoardLayout layout;
+    std::string error;
+    ASSERT_TRUE(ParseBoard(c.board, layout, error)) << error;
+    SetLayout(board, layout);
+    EXPECT_EQ(AllSuitsOut(board), c.out) << c.board;
+  }
+}
+
 // The stock choice's rules, each on a board where it decides.
 TEST(ChooseStock, TakesTheFirstRuleThatYieldsASlot) {
   struct Case {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "input/tests/table_desk.h"
@@ -87,6 +88,56 @@ TEST(WorkerCycle, ATurnLongerThanThePeriodStartsTheNextCycleAtOnce) {
   // One executed move: the drag, the two clicks and the 750 ms wait, and no wait after it.
   EXPECT_GE(desk.desk.Now() - start, 608 + 158 + 108 + 750);
   EXPECT_LE(desk.desk.Now() - start, 615 + 165 + 115 + 750);
+}
+
+// The last suit one join from leaving; the table's score screen follows 1.2 s after it leaves.
+// Rainy: a bonus card lies face down under the King, and is left as a closed card when the
+// suit leaves. Classic: nothing is left. Two games of the session are played already, so the
+// level-up screen follows the score screen.
+std::string LastJoinPosition(const char* preset, const char* kingColumn) {
+  return std::string("screen playing\npreset ") + preset +
+         "\nplayed 2\nwon 1\ncompleted 7\n"
+         "column 0: Qs Js Ts 9s 8s 7s 6s 5s 4s 3s 2s As\n"
+         "column 3: " +
+         kingColumn + "\n";
+}
+
+// The assistant counts the game it wins, as the table does: nothing it presses after the last
+// suit has left may land on the score screen and carry the game past it unseen.
+TEST(WorkerCycle, TheWinningJoinIsCountedAtTheScoreScreenThatFollows) {
+  struct Case {
+    const char* preset;
+    const char* kingColumn;
+    std::uint32_t period;
+  };
+  const Case cases[] = {
+      {"rainy", "-** Ks", 1000}, {"rainy", "-** Ks", 500}, {"rainy", "-** Ks", 2500},
+      {"classic", "Ks", 1000},   {"classic", "Ks", 500},
+  };
+  constexpr int kCycleLimit = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.preset) + " " + c.kingColumn + ", period " +
+                 std::to_string(c.period));
+    TableDesk desk(LastJoinPosition(c.preset, c.kingColumn));
+    Engine engine(desk.GetPlatform(), testing::BuiltInImages(), EmbeddedGlyphTable());
+    Board& board = engine.GetBoard();
+    board.autoPlay = 1;
+    board.alwaysPlayAgain = 1;
+    board.turnPeriod = c.period;
+    int cycles = 0;
+    auto nextDeal = [&] {
+      const table::TableState s = desk.State();
+      return s.gamesPlayed == 3 && s.screen == table::Screen::kPlaying;
+    };
+    while (!nextDeal() && cycles < kCycleLimit) {
+      ASSERT_TRUE(engine.Worker().RunCycle());
+      ++cycles;
+    }
+    ASSERT_TRUE(nextDeal()) << "the table never went on to its next deal";
+    EXPECT_EQ(desk.State().gamesWon, 2);
+    EXPECT_EQ(engine.GamesPlayed(), 1);
+    EXPECT_EQ(engine.GamesWon(), 1);
+  }
 }
 
 TEST(WorkerCycle, AStopRequestEndsTheCycleBeforeItsTurn) {

@@ -80,8 +80,8 @@ int RunSummary::FaultTotals::Violations() const {
 }
 
 int RunSummary::Faults() const {
-  return endings[static_cast<int>(GameEnd::kSafetyLimit)] + gamesWithLostCards +
-         (assistantPlayed != tablePlayed) + (assistantWon != tableWon) + faults.Violations();
+  return endings[static_cast<int>(GameEnd::kSafetyLimit)] + gamesWithLostCards + countsDiffer +
+         faults.Violations();
 }
 
 RunSummary Summarise(const std::vector<GameResult>& results) {
@@ -100,6 +100,10 @@ RunSummary Summarise(const std::vector<GameResult>& results) {
     s.assistantWon += r.assistantWon;
     s.tablePlayed += r.tablePlayed;
     s.tableWon += r.tableWon;
+    if (r.scoreNeverSeen)
+      ++s.scoresNeverSeen;
+    else if (r.assistantPlayed != r.tablePlayed || r.assistantWon != r.tableWon)
+      ++s.countsDiffer;
     s.gamesWithLostCards += !r.cardsConserved;
     planner.insert(planner.end(), r.plannerMs.begin(), r.plannerMs.end());
     const FaultOutcome& f = r.faults;
@@ -169,11 +173,23 @@ std::string FormatSummary(const RunSummary& s) {
     endings += " " + std::to_string(s.endings[e]);
   }
   add("how the games ended", endings);
-  const bool equal = s.assistantPlayed == s.tablePlayed && s.assistantWon == s.tableWon;
-  add("games counted",
-      "assistant " + std::to_string(s.assistantPlayed) + " played, " +
-          std::to_string(s.assistantWon) + " won; table " + std::to_string(s.tablePlayed) +
-          " played, " + std::to_string(s.tableWon) + " won" + (equal ? " (equal)" : " (DIFFER)"));
+  const bool equal = s.countsDiffer == 0;
+  const std::string unseen =
+      s.scoresNeverSeen == 0 ? ""
+                             : " but for " + std::to_string(s.scoresNeverSeen) + " score screen" +
+                                   (s.scoresNeverSeen == 1 ? "" : "s") + " never seen";
+  add("games counted", "assistant " + std::to_string(s.assistantPlayed) + " played, " +
+                           std::to_string(s.assistantWon) + " won; table " +
+                           std::to_string(s.tablePlayed) + " played, " +
+                           std::to_string(s.tableWon) + " won" +
+                           (equal ? " (equal" + unseen + ")"
+                                  : " (DIFFER in " + std::to_string(s.countsDiffer) + " games" +
+                                        (unseen.empty() ? "" : ";" + unseen) + ")"));
+  if (s.scoresNeverSeen > 0)
+    add("score screens never seen",
+        std::to_string(s.scoresNeverSeen) +
+            " (faulted games the table counted while a fault kept their score screen from every "
+            "capture: no reading can count them)");
   const RunSummary::FaultTotals& f = s.faults;
   if (f.games > 0) {
     add("faulted games", std::to_string(f.games));
@@ -207,12 +223,14 @@ std::string FormatSummary(const RunSummary& s) {
                   std::to_string(f.unresolved) + ", stalls without a reason " +
                   std::to_string(f.stalledWithoutReason) + ")");
   }
-  add("faults", s.Faults() == 0
-                    ? "none"
-                    : std::to_string(s.Faults()) + " (safety limit " +
-                          std::to_string(s.endings[static_cast<int>(GameEnd::kSafetyLimit)]) +
-                          ", cards lost in " + std::to_string(s.gamesWithLostCards) + " games" +
-                          (equal ? "" : ", counters differ") + ")");
+  add("faults",
+      s.Faults() == 0
+          ? "none"
+          : std::to_string(s.Faults()) + " (safety limit " +
+                std::to_string(s.endings[static_cast<int>(GameEnd::kSafetyLimit)]) +
+                ", cards lost in " + std::to_string(s.gamesWithLostCards) + " games" +
+                (equal ? "" : ", counters differ in " + std::to_string(s.countsDiffer) + " games") +
+                ")");
   return out;
 }
 

@@ -47,6 +47,10 @@ struct RunSummary {
   int assistantWon = 0;
   int tablePlayed = 0;
   int tableWon = 0;
+  // Games whose counters differ from the table's, and (apart) the faulted games whose score
+  // screen no capture showed (GameResult::scoreNeverSeen).
+  int countsDiffer = 0;
+  int scoresNeverSeen = 0;
   int gamesWithLostCards = 0;
   // Planner time over every turn that planned, in milliseconds.
   double plannerMedianMs = 0;
@@ -74,9 +78,9 @@ struct RunSummary {
     int Violations() const;
   } faults;
 
-  // The run's faults: games stopped by the safety limit, counters that differ from the
-  // table's, cards lost, and in faulted games every violation of an invariant. Zero in a
-  // sound run.
+  // The run's faults: games stopped by the safety limit, games whose counters differ from the
+  // table's (but for a score screen never seen), cards lost, and in faulted games every
+  // violation of an invariant. Zero in a sound run.
   int Faults() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <memory>
 
 #include "model/notation.h"
@@ -40,9 +41,15 @@ class FrameKeepingTableClient final : public table::TableWindowClient {
       frameKey_ = std::move(key);
     }
     canvas.Blit(frame_, 0, 0);
+    if (state.screen == table::Screen::kScore) ++scoreFrames_;
   }
 
+  // Captures that showed the score screen (a window whose paint is held, or that is closed or
+  // minimised, is not painted).
+  int ScoreFrames() const { return scoreFrames_.load(); }
+
  private:
+  std::atomic<int> scoreFrames_{0};
   std::string frameKey_;
   Image frame_;
 };
@@ -192,6 +199,7 @@ struct GameSession::Parts {
   GameResult result;
   std::unique_ptr<sim::SimDesktop> desktop;
   table::HostedTable hosted;
+  std::shared_ptr<FrameKeepingTableClient> frames;  // hosted.client
   TableWatch watch;
   Tick start = 0;
   std::unique_ptr<GameObserver> observer;
@@ -224,6 +232,7 @@ GameSession::GameSession(const GameConfig& config, const ReferenceImages& images
   tableOptions.popups = config.popups;
   tableOptions.splash = true;
   p.hosted = HostTable(*p.desktop, tableOptions);
+  p.frames = std::static_pointer_cast<FrameKeepingTableClient>(p.hosted.client);
   // Game k is the (k mod 3)-th game of its session, so every third game goes on through the
   // level-up screen as the table shows it after every third game.
   p.hosted.client->With([&](table::Table& t) {
@@ -327,6 +336,8 @@ GameResult GameSession::Finish() {
   result.tablePlayed = last.gamesPlayed - watch.startPlayed;
   result.tableWon = last.gamesWon - watch.startWon;
   result.cardsConserved = watch.conserved;
+  result.scoreNeverSeen =
+      p.faults && result.assistantPlayed < result.tablePlayed && p.frames->ScoreFrames() == 0;
   if (p.faults) result.faults = p.faults->Finish(watch.done);
   result.end = p.faults && p.faults->Stalled() ? GameEnd::kStopped
                : !watch.ended                  ? GameEnd::kSafetyLimit

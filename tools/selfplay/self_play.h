@@ -89,6 +89,11 @@ struct GameResult {
   int assistantWon = 0;
   int tablePlayed = 0;
   int tableWon = 0;
+  // Faulted games: the table counted a game whose score screen no capture ever showed (a fault
+  // held the window's paint, hid or closed the window, or carried the game past the screen
+  // before the assistant's next look). No reading of the screen can count such a game, so it
+  // is counted apart from the counters that differ.
+  bool scoreNeverSeen = false;
   // Every card of the two decks was somewhere on the table at every look.
   bool cardsConserved = true;
   // Planner CPU time of each turn that planned, in milliseconds.

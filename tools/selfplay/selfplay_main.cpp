@@ -79,6 +79,7 @@ json GameJson(const GameResult& r) {
               {"assistantWon", r.assistantWon},
               {"tablePlayed", r.tablePlayed},
               {"tableWon", r.tableWon},
+              {"scoreNeverSeen", r.scoreNeverSeen},
               {"cardsConserved", r.cardsConserved},
               {"faults", FaultsJson(r.faults)}};
 }
@@ -127,6 +128,8 @@ json SummaryJson(const RunSummary& s) {
               {"assistantWon", s.assistantWon},
               {"tablePlayed", s.tablePlayed},
               {"tableWon", s.tableWon},
+              {"countsDiffer", s.countsDiffer},
+              {"scoresNeverSeen", s.scoresNeverSeen},
               {"faults", s.Faults()},
               {"faulted", FaultTotalsJson(s.faults)}};
 }

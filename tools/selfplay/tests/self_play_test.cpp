@@ -153,6 +153,26 @@ TEST(FaultedSelfPlay, ASeededSampleKeepsEveryInvariantAndReplays) {
   EXPECT_EQ(replay.end, results.front().end);
 }
 
+// A faulted game whose score screen comes up while the window's paint is held: every capture
+// still shows the new-game prompt the assistant has just answered, so it answers again, and that
+// press carries the table past its score and level-up screens. The table counts the game; the
+// assistant, which never had the score screen on a capture, cannot.
+TEST(FaultedSelfPlay, AScoreScreenNoCaptureShowedIsCountedApart) {
+  if (kSanitizerBuild || kThreadSanitizerBuild) GTEST_SKIP() << "played in the normal build";
+  GameConfig config;
+  config.runSeed = 1012;
+  config.game = 5;
+  config.suits = 1;
+  config.faultRate = 0.02;
+  const GameResult r = PlayGame(config, Images(), EmbeddedGlyphTable());
+  EXPECT_EQ(r.tablePlayed, 1);
+  EXPECT_EQ(r.assistantPlayed, 0);
+  EXPECT_TRUE(r.scoreNeverSeen);
+  const RunSummary s = Summarise({r});
+  EXPECT_EQ(s.countsDiffer, 0);
+  EXPECT_EQ(s.Faults(), 0) << FormatSummary(s);
+}
+
 TEST(RunSummary, WinRateCarriesItsWilsonInterval) {
   const Proportion none = WinRate(0, 10);
   EXPECT_DOUBLE_EQ(none.value, 0);
@@ -185,12 +205,23 @@ TEST(RunSummary, CountsEndingsAndEveryFault) {
   EXPECT_EQ(s.endings[static_cast<int>(GameEnd::kNewGameWhenStuck)], 3);
   EXPECT_EQ(s.Faults(), 0);
 
+  // A faulted game whose score screen no capture showed is counted apart, not as a fault.
+  GameResult unseen = games[1];
+  unseen.assistantPlayed = 0;
+  unseen.scoreNeverSeen = true;
+  games.push_back(unseen);
+  s = Summarise(games);
+  EXPECT_EQ(s.Faults(), 0);
+  EXPECT_EQ(s.scoresNeverSeen, 1);
+  EXPECT_NE(FormatSummary(s).find("(equal but for 1 score screen never seen)"), std::string::npos);
+
   games[1].end = GameEnd::kSafetyLimit;
   games[2].cardsConserved = false;
   games[3].tableWon = 1;  // the table saw a win the assistant did not count
   s = Summarise(games);
   EXPECT_EQ(s.Faults(), 3);
-  EXPECT_NE(FormatSummary(s).find("DIFFER"), std::string::npos);
+  EXPECT_EQ(s.countsDiffer, 1);
+  EXPECT_NE(FormatSummary(s).find("DIFFER in 1 games"), std::string::npos);
 }
 
 TEST(RunSummary, GameSeedsDependOnTheRunSeedAndTheGame) {
