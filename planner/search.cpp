@@ -622,6 +622,14 @@ class FastSearch {
         }
         continue;
       }
+      // A last step that uncovers nothing cannot outrank a bar that uncovers a card; when the
+      // board after this step offers no such step and no completed suit, the leaf node after it
+      // has nothing to give.
+      if (raised != nullptr && raised->uncovers != 0 && st.uncovers == 0 &&
+          depth + 1 == maxDepth_ && !LeafAfterMayUncoverOrComplete(st)) {
+        if (board_.stopRequest.Requested()) return false;
+        continue;
+      }
       st.toIndex = st.toPile >= 0 ? measures_[st.toPile].count : 0;
       Undo undo;
       Apply(move, undo);
@@ -639,6 +647,51 @@ class FastSearch {
       if (deeper.back().targetRunAfter == kFullSuitRun) break;
     }
     return stored > 0;
+  }
+
+  // Whether the board after `step` (a step of the current node that uncovers nothing) has a
+  // step that may uncover a card or complete a suit: a column whose top run or top card lies on
+  // a face-down or closed card, or two top runs (a cell card counting as one of one card) that
+  // make a full suit together, or a full suit's run that may move alone.
+  bool LeafAfterMayUncoverOrComplete(const Step& step) const {
+    const int s = step.fromPile;
+    const int t = step.toPile;
+    std::array<int, kMaxRunLength + 1> topRuns{};  // columns and cell cards by top run length
+    auto countRun = [&](int length) {
+      if (length > 0) ++topRuns[static_cast<std::size_t>(std::min(length, kMaxRunLength))];
+    };
+    for (int c = 0; c < columnCount_; ++c) {
+      if (c == s || c == t) continue;
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0) continue;
+      if (m.runOnFaceless || m.topOnFaceless) return true;
+      countRun(m.topRun);
+    }
+    if (s >= 0) {  // what the source keeps: the cards below the step's start
+      const int left = step.fromIndex;
+      const Card* cards = left > 0 ? &cols_[s][0] : nullptr;
+      const int run = left > 0 ? TopRunLengthOf(cards, left) : 0;
+      if (run > 0) {
+        if (left >= 2 && IsFaceless(cards[left - 2])) return true;
+        if (left - run >= 1 && IsFaceless(cards[left - run - 1])) return true;
+        countRun(run);
+      }
+    }
+    if (t >= 0) {  // the destination's top run is the step's, joined to its own when it joins
+      if (measures_[t].runOnFaceless) return true;
+      countRun(step.targetRunAfter);
+    }
+    for (int c = 0; c < kCellCount; ++c) {
+      const int pile = CellPile(c);
+      if (pile == s) continue;  // the step takes this cell's card
+      if (pile == t || IsFaceRank(cells_[c].rank)) countRun(1);
+    }
+    if (topRuns[kMaxRunLength] > 0) return true;
+    for (int a = 1; a < kFullSuitRun - a; ++a)
+      if (topRuns[static_cast<std::size_t>(a)] > 0 &&
+          topRuns[static_cast<std::size_t>(kFullSuitRun - a)] > 0)
+        return true;
+    return false;
   }
 
   // The higher ranked of two bars (either may be absent).
