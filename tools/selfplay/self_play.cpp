@@ -2,7 +2,9 @@
 
 #include <time.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "model/notation.h"
 #include "platform/random.h"
@@ -20,31 +22,39 @@ namespace {
 constexpr brovik::Point kTableTopLeft{460, 16};
 // The purpose under which a game's seed is derived from the run's seed.
 constexpr const char* kGameSeedPurpose = "self-play game";
-// The practice table's window client, drawing each distinct frame once: captures between two
-// changes of what the table shows (most of them: a turn looks at the table two to four times)
-// copy the frame kept from the first. A frame is a function of the table's state, which its
-// text form and the dragged run describe completely.
+// The practice table's window client, drawing each distinct frame once: it gives the desktop
+// a frame version, so captures between two changes of what the table shows (most of them: a
+// turn looks at the table two to four times) copy the frame kept from the first. A frame is a
+// function of the table's state, which its text form and the dragged run describe completely.
 class FrameKeepingTableClient final : public table::TableWindowClient {
  public:
   using TableWindowClient::TableWindowClient;
 
   void Paint(Image& canvas) override {
+    Image frame = table::RenderTable(State());
+    if (frame.Width() == canvas.Width() && frame.Height() == canvas.Height())
+      canvas = std::move(frame);
+    else
+      canvas.Blit(frame, 0, 0);
+  }
+
+  std::optional<std::uint64_t> FrameVersion() override {
     const table::TableState state = State();
     std::string key = table::FormatTableState(state);
     if (state.drag)
       key += " drag " + std::to_string(state.drag->pile) + " " + std::to_string(state.drag->index) +
              " " + std::to_string(state.drag->grabOffset.x) + " " +
              std::to_string(state.drag->grabOffset.y);
-    if (key != frameKey_ || frame_.Width() == 0) {
-      frame_ = table::RenderTable(state);
+    if (key != frameKey_) {
       frameKey_ = std::move(key);
+      ++version_;
     }
-    canvas.Blit(frame_, 0, 0);
+    return version_;
   }
 
  private:
   std::string frameKey_;
-  Image frame_;
+  std::uint64_t version_ = 0;
 };
 
 // A top-level window of the desktop showing the table's client, in the foreground, with the
