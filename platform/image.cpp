@@ -28,8 +28,16 @@ void Image::FillRect(int left, int top, int right, int bottom, Rgb c) {
   top = std::max(top, 0);
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) Set(x, y, c);
+  if (left >= right || top >= bottom) return;
+  // Paint the first row, then copy it down.
+  std::uint8_t* first = PixelPtr(left, top);
+  const auto rowBytes = static_cast<std::size_t>(right - left) * kBytesPerPixel;
+  for (std::size_t i = 0; i < rowBytes; i += kBytesPerPixel) {
+    first[i] = c.r;
+    first[i + 1] = c.g;
+    first[i + 2] = c.b;
+  }
+  for (int y = top + 1; y < bottom; ++y) std::copy_n(first, rowBytes, PixelPtr(left, y));
 }
 
 void Image::Blit(const Image& src, int x, int y) {

@@ -73,7 +73,19 @@ constexpr Rgb kSlotFaceMark{146, 163, 176};
 constexpr Rgb kCellFaceMark{199, 208, 215};
 }  // namespace
 
+CardReaders::ReadingKey CardReaders::KeyOf(ReadingKind kind, int glyphSet, const Rect& rect) {
+  return {static_cast<int>(kind), glyphSet, rect.left, rect.top, rect.right, rect.bottom};
+}
+
 int CardReaders::StripHeight(const Rect& rect) const {
+  const ReadingKey key = KeyOf(ReadingKind::kStrip, 0, rect);
+  if (const auto recalled = numbers_.Recall(key, capture_.Pixels(), rect)) return *recalled;
+  const int height = MeasureStripHeight(rect);
+  numbers_.Remember(key, capture_.Pixels(), rect, height);
+  return height;
+}
+
+int CardReaders::MeasureStripHeight(const Rect& rect) const {
   const Image strip = CropBitmap(capture_.Pixels(), rect);
   const auto light = [](Rgb p) {
     return p.r >= kLightChannel && p.g >= kLightChannel && p.b >= kLightChannel;
@@ -92,6 +104,14 @@ int CardReaders::StripHeight(const Rect& rect) const {
 }
 
 RankReading CardReaders::ReadRank(const Rect& rect, const RankReader& reader) const {
+  const ReadingKey key = KeyOf(ReadingKind::kRank, reader.glyphSet, rect);
+  if (const auto recalled = ranks_.Recall(key, capture_.Pixels(), rect)) return *recalled;
+  const RankReading reading = RecognizeRank(rect, reader);
+  ranks_.Remember(key, capture_.Pixels(), rect, reading);
+  return reading;
+}
+
+RankReading CardReaders::RecognizeRank(const Rect& rect, const RankReader& reader) const {
   RankReading reading;
   reading.red = capture_.CountColour(kRedInk, rect, kInkTolerance) >= 1;
   std::string text = WithoutUnmatched(glyphs_.RecognizeText(
@@ -115,6 +135,15 @@ RankReading CardReaders::ReadRank(const Rect& rect, const RankReader& reader) co
 }
 
 int CardReaders::ReadSuit(const Rect& rect, int glyphSet, bool red) const {
+  const ReadingKey key =
+      KeyOf(red ? ReadingKind::kRedSuit : ReadingKind::kDarkSuit, glyphSet, rect);
+  if (const auto recalled = numbers_.Recall(key, capture_.Pixels(), rect)) return *recalled;
+  const int suit = RecognizeSuit(rect, glyphSet, red);
+  numbers_.Remember(key, capture_.Pixels(), rect, suit);
+  return suit;
+}
+
+int CardReaders::RecognizeSuit(const Rect& rect, int glyphSet, bool red) const {
   const std::string text = WithoutUnmatched(
       glyphs_.RecognizeText(capture_.Pixels(), glyphSet, rect, red ? kRedInk : kDarkInk, kCardPaper,
                             kInkTolerance, kGlyphGap, kTrimGlyphs));

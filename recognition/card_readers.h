@@ -3,9 +3,12 @@
 // free cells, read from the capture of the game window with the glyph recognizer, and the
 // height of the strip a column card shows above the next one.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "recognition/region_memo.h"
 #include "recognition/text_recog.h"
 #include "recognition/window_capture.h"
 
@@ -43,9 +46,23 @@ class CardReaders {
   struct RankReader;
   RankReading ReadRank(const Rect& rect, const RankReader& reader) const;
   int ReadSuit(const Rect& rect, int glyphSet, bool red) const;
+  // The same, worked out from the capture.
+  RankReading RecognizeRank(const Rect& rect, const RankReader& reader) const;
+  int RecognizeSuit(const Rect& rect, int glyphSet, bool red) const;
+  int MeasureStripHeight(const Rect& rect) const;
+
+  // What a reader makes of its rectangle follows from the rectangle's pixels alone, so the
+  // readings are remembered, keyed by what was read (ReadingKind), the glyph set and the
+  // rectangle: most cards look the same from one turn to the next.
+  enum class ReadingKind { kRank, kRedSuit, kDarkSuit, kStrip };
+  using ReadingKey = std::array<int, 6>;
+  static ReadingKey KeyOf(ReadingKind kind, int glyphSet, const Rect& rect);
+  static constexpr std::size_t kRememberedReadings = 2048;
 
   const WindowCapture& capture_;
   TextRecog glyphs_;
+  mutable RegionMemo<ReadingKey, RankReading> ranks_{kRememberedReadings};
+  mutable RegionMemo<ReadingKey, int> numbers_{kRememberedReadings};  // suits and strip heights
 };
 
 }  // namespace brovik

@@ -21,29 +21,32 @@ int WindowCapture::CountColour(Rgb colour, const Rect& rect, int tolerance) cons
 
 std::optional<Point> WindowCapture::FindImage(int reference, const Rect& rect,
                                               int tolerance) const {
-  const Image* templ = images_.LoadReferenceBitmap(reference);
-  if (!templ) return std::nullopt;
-  return brovik::FindImage(pixels_, *templ, rect, tolerance);
+  return FindFirstOf(std::span<const int>(&reference, 1), rect, 0, tolerance);
 }
 
 std::optional<Point> WindowCapture::FindImageLenient(int reference, const Rect& rect, int percent,
                                                      int tolerance) const {
-  const Image* templ = images_.LoadReferenceBitmap(reference);
-  if (!templ) return std::nullopt;
-  return brovik::FindImageLenient(pixels_, *templ, rect, percent, tolerance);
+  return FindFirstOf(std::span<const int>(&reference, 1), rect, percent, tolerance);
 }
 
 std::optional<Point> WindowCapture::FindFirstOf(std::span<const int> references, const Rect& rect,
                                                 int percent, int tolerance) const {
-  const SearchArea area(pixels_, rect);
-  for (const int reference : references) {
-    const Image* templ = images_.LoadReferenceBitmap(reference);
-    if (!templ) continue;
-    const auto hit =
-        percent > 0 ? area.FindLenient(*templ, percent, tolerance) : area.Find(*templ, tolerance);
-    if (hit) return hit;
+  SearchKey key{rect.left, rect.top, rect.right, rect.bottom, percent, tolerance};
+  key.insert(key.end(), references.begin(), references.end());
+  if (const auto recalled = searches_.Recall(key, pixels_, rect)) return *recalled;
+  std::optional<Point> answer;
+  if (!rect.Empty()) {
+    const SearchArea area(pixels_, rect);
+    for (const int reference : references) {
+      const Image* templ = images_.LoadReferenceBitmap(reference);
+      if (!templ) continue;
+      answer =
+          percent > 0 ? area.FindLenient(*templ, percent, tolerance) : area.Find(*templ, tolerance);
+      if (answer) break;
+    }
   }
-  return std::nullopt;
+  searches_.Remember(key, pixels_, rect, answer);
+  return answer;
 }
 
 std::optional<ScreenCapture> CaptureScreenRect(const Screen& screen, Rect rect) {

@@ -4,13 +4,16 @@
 // Positions are window coordinates: pixels from the top-left corner of the window's outer
 // rectangle.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/platform.h"
 #include "recognition/bitmap_toolkit.h"
 #include "recognition/reference_images.h"
+#include "recognition/region_memo.h"
 
 namespace brovik {
 
@@ -41,9 +44,15 @@ class WindowCapture {
                                    int tolerance) const;
 
  private:
+  // A search's answer follows from the pixels of its rectangle alone, so searches are
+  // remembered: keyed by the references, rectangle, percentage and tolerance.
+  using SearchKey = std::vector<int>;
+  static constexpr std::size_t kRememberedSearches = 64;
+
   const ReferenceImages& images_;
   Image pixels_;
   std::uint64_t serial_ = 0;
+  mutable RegionMemo<SearchKey, std::optional<Point>> searches_{kRememberedSearches};
 };
 
 // What a capture of a screen rectangle gave: the pixels and the display's depth.

@@ -118,7 +118,13 @@ struct SimWindow {
   Image canvas;
   // Until this tick captures show `canvas` as it is instead of painting (HoldWindowPaint).
   Tick paintHeldUntil = 0;
+  // The frame version (WindowClient::FrameVersion) `canvas` shows; nullopt when it must be
+  // painted at the next capture.
+  std::optional<std::uint64_t> canvasVersion;
 };
+
+// The frame version of a window without a client: its colour never changes.
+constexpr std::uint64_t kPlainWindowVersion = 0;
 
 // A call of the platform's input waiting in the input queue.
 struct QueuedInput {
@@ -267,32 +273,56 @@ struct SimDesktop::State {
 
   // ----- capture -----
 
-  void Draw(WindowId id, const Rect& clip, const Rect& target, Image& out) {
+  // The client's frame version of a window; kPlainWindowVersion for one without a client.
+  std::optional<std::uint64_t> FrameVersionOf(const SimWindow& w) {
+    if (!w.client) return kPlainWindowVersion;
+    std::shared_ptr<WindowClient> client = w.client;
+    const WindowCode code(time);
+    return client->FrameVersion();
+  }
+
+  // Brings the canvas of window `id` up to date for a capture: a held window shows its last
+  // frame again, and so does one whose frame version is the one its canvas shows; any other
+  // is painted. A client that gives frame versions gets its last frame to paint over, any
+  // other a canvas of the window's colour. The window, or null when the client destroyed it.
+  SimWindow* UpdateCanvas(WindowId id, std::optional<std::uint64_t> version) {
     SimWindow* w = Find(id);
-    if (!w || !Drawn(*w)) return;
-    const Rect visible = clip.Intersect(w->rect);
-    if (visible.Empty()) return;
     // The window's own canvas, taken out while the client paints: the client may destroy
     // the window.
     Image canvas = std::move(w->canvas);
     const bool sized = canvas.Width() == w->rect.Width() && canvas.Height() == w->rect.Height();
     const bool held = sized && canvas.Width() > 0 && time.Now() < w->paintHeldUntil;
-    if (!sized)
-      canvas = Image(w->rect.Width(), w->rect.Height(), w->colour);
-    else if (!held)  // (a held window shows its last frame again)
-      FillInside(canvas, Rect{0, 0, canvas.Width(), canvas.Height()}, w->colour);
-    if (w->client && !held) {
-      std::shared_ptr<WindowClient> client = w->client;
-      {
-        const WindowCode code(time);
-        client->Paint(canvas);
+    const bool current = sized && version && w->canvasVersion == version;
+    if (!held && !current) {
+      if (!sized)
+        canvas = Image(w->rect.Width(), w->rect.Height(), w->colour);
+      else if (!version)
+        FillInside(canvas, Rect{0, 0, canvas.Width(), canvas.Height()}, w->colour);
+      w->canvasVersion = version;
+      if (w->client) {
+        std::shared_ptr<WindowClient> client = w->client;
+        {
+          const WindowCode code(time);
+          client->Paint(canvas);
+        }
+        w = Find(id);  // the client may have changed the window list
+        if (!w) return nullptr;
       }
-      w = Find(id);  // the client may have changed the window list
-      if (!w) return;
     }
+    w->canvas = std::move(canvas);
+    return w;
+  }
+
+  void Draw(WindowId id, const Rect& clip, const Rect& target, Image& out) {
+    SimWindow* w = Find(id);
+    if (!w || !Drawn(*w)) return;
+    const Rect visible = clip.Intersect(w->rect);
+    if (visible.Empty()) return;
+    w = UpdateCanvas(id, FrameVersionOf(*w));
+    if (!w) return;
+    const Image& canvas = w->canvas;
     const Rect part = visible.Offset(-w->rect.left, -w->rect.top);
     BlitPart(out, canvas, part, visible.left - target.left, visible.top - target.top);
-    w->canvas = std::move(canvas);
     const std::vector<WindowId> children = w->children;
     for (auto it = children.rbegin(); it != children.rend(); ++it) Draw(*it, visible, target, out);
   }
@@ -313,12 +343,50 @@ struct SimDesktop::State {
     return image;
   }
 
+  // The window whose canvas alone shows what a capture of `r` shows, if there is one: the
+  // topmost window drawn over `r` covers all of it with no child drawn over it, and neither it
+  // nor a window under it paints at every capture (each gives frame versions or has no
+  // client, so leaving the windows under it unpainted changes nothing). Its frame version is
+  // put in `version`.
+  std::optional<WindowId> CoveringWindow(const Rect& r, std::optional<std::uint64_t>& version) {
+    std::optional<WindowId> cover;
+    for (WindowId id : topLevel) {
+      const SimWindow* w = Find(id);
+      if (!Drawn(*w) || w->rect.Intersect(r).Empty()) continue;
+      const std::optional<std::uint64_t> v = FrameVersionOf(*w);
+      if (!v) return std::nullopt;
+      if (cover) continue;
+      if (!w->rect.Contains(Point{r.left, r.top}) ||
+          !w->rect.Contains(Point{r.right - 1, r.bottom - 1}))
+        return std::nullopt;
+      for (WindowId c : w->children) {
+        const SimWindow* child = Find(c);
+        if (Drawn(*child) && !child->rect.Intersect(r).Empty()) return std::nullopt;
+      }
+      cover = id;
+      version = v;
+    }
+    return cover;
+  }
+
   std::optional<Image> Capture(const Rect& r) {
     if (r.Empty() || r.Width() > Screen::kMaxCaptureSide || r.Height() > Screen::kMaxCaptureSide)
       return std::nullopt;
     if (captureFails && captureFails()) return std::nullopt;
-    Image out = Background(r);
     const Rect onScreen = r.Intersect(ScreenRect());
+    // A capture of one window's canvas is a copy of part of it (the display shows every
+    // colour at 24 bits and more).
+    std::optional<std::uint64_t> version;
+    if (onScreen == r && options.bitsPerPixel >= 24) {
+      if (const auto cover = CoveringWindow(r, version)) {
+        if (const SimWindow* w = UpdateCanvas(*cover, version)) {
+          if (r == w->rect) return w->canvas;
+          const Rect part = r.Offset(-w->rect.left, -w->rect.top);
+          return w->canvas.Crop(part.left, part.top, part.right, part.bottom);
+        }
+      }
+    }
+    Image out = Background(r);
     if (onScreen.Empty()) return out;
     const Rect local = onScreen.Offset(-r.left, -r.top);
     const std::vector<WindowId> order = topLevel;

@@ -84,6 +84,12 @@
 //     it is the foreground window; positions are window coordinates (from the outer
 //     rectangle's top-left corner).
 //   - OnResize(width, height) after the window's size changed.
+//   - FrameVersion() at every capture whose rectangle meets the window: a number that
+//     changes whenever Paint would draw something else. A client that gives one promises that
+//     Paint only draws (no calls back, no other effect) and paints every pixel: the desktop
+//     then paints it only when the number changed (its canvas holds its last frame, or the
+//     window's colour when the window is new or resized), and may leave it unpainted while
+//     another window hides it. The default, nullopt, has the window painted at every capture.
 //   A client may call back into the desktop from these (the lock is recursive), for example
 //   to set a timer: SetTimer(window, delay, callback) runs `callback` once `delay` virtual
 //   milliseconds later (periodically when a period is given), until KillTimer or until the
@@ -104,6 +110,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +160,7 @@ class WindowClient {
   virtual void Paint(Image& canvas) = 0;
   virtual void OnInput(const WindowEvent& /*event*/) {}
   virtual void OnResize(int /*width*/, int /*height*/) {}
+  virtual std::optional<std::uint64_t> FrameVersion() { return std::nullopt; }
 };
 
 struct WindowSpec {

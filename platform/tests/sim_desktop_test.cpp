@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +150,96 @@ TEST(SimInput, SynthesisedInputIsRecordedWithItsVirtualTime) {
   d.RecordInput(false);
   p.input.MoveMouseAbsolute(0, 0);
   EXPECT_TRUE(d.TakeRecordedInput().empty());
+}
+
+// Paints a pattern that follows `frame` over every pixel, and counts its paints. With
+// `versioned` it gives `frame` as its frame version; without, it is painted at every capture.
+class PatternClient final : public WindowClient {
+ public:
+  explicit PatternClient(bool versioned) : versioned_(versioned) {}
+  void Paint(Image& canvas) override {
+    ++paints;
+    const auto shade = static_cast<std::uint8_t>(frame * 40);
+    canvas.FillRect(0, 0, canvas.Width(), canvas.Height(), Rgb{10, shade, 90});
+    canvas.FillRect(frame, 1, frame + 3, 4, kWhite);
+  }
+  std::optional<std::uint64_t> FrameVersion() override {
+    if (!versioned_) return std::nullopt;
+    return static_cast<std::uint64_t>(frame);
+  }
+  int frame = 0;
+  int paints = 0;
+
+ private:
+  bool versioned_;
+};
+
+// A desktop whose one pattern window gives frame versions shows, capture for capture, what a
+// desktop shows whose pattern window is painted every time, through changes of the frame, of
+// the windows over and under it, of its size and place, of the depth, and a held repaint; and
+// the versioned window is painted only when its frame changed.
+TEST(SimHosting, FrameVersionsSparePaintsAndChangeNoCapture) {
+  struct Scene {
+    SimDesktop desk;
+    std::shared_ptr<PatternClient> pattern;
+    WindowId window;
+    WindowId cover;
+  };
+  const auto makeScene = [](bool versioned) {
+    auto scene = std::make_unique<Scene>();
+    scene->desk.CreateWindow(Spec({0, 0, 300, 200}, kGreen));  // under the pattern
+    scene->pattern = std::make_shared<PatternClient>(versioned);
+    scene->window = scene->desk.CreateWindow(Spec({20, 10, 120, 90}), scene->pattern);
+    return scene;
+  };
+  std::array<std::unique_ptr<Scene>, 2> scenes = {makeScene(true), makeScene(false)};
+  Scene& versioned = *scenes[0];
+  const std::vector<Rect> rects = {
+      {20, 10, 120, 90},  // the pattern window exactly
+      {30, 20, 60, 50},   // inside it
+      {10, 5, 130, 95},   // around it
+      {-4, -2, 40, 30},   // off the screen's edge
+  };
+  const auto expectSameCaptures = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    for (const Rect& r : rects)
+      EXPECT_EQ(versioned.desk.GetPlatform().screen.Capture(r),
+                scenes[1]->desk.GetPlatform().screen.Capture(r))
+          << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+  };
+  const auto forBoth = [&](const auto& change) {
+    for (auto& scene : scenes) change(*scene);
+  };
+
+  expectSameCaptures("first look");
+  const int firstPaints = versioned.pattern->paints;
+  expectSameCaptures("nothing changed");
+  EXPECT_EQ(versioned.pattern->paints, firstPaints) << "an unchanged frame is not painted again";
+
+  forBoth([](Scene& s) { s.pattern->frame = 2; });
+  expectSameCaptures("a new frame");
+  EXPECT_EQ(versioned.pattern->paints, firstPaints + 1);
+
+  forBoth([](Scene& s) { s.desk.MoveWindow(s.window, {25, 12, 125, 92}); });
+  expectSameCaptures("moved");
+  forBoth([](Scene& s) { s.cover = s.desk.CreateWindow(Spec({40, 30, 70, 60}, kWhite)); });
+  expectSameCaptures("a window over part of it");
+  forBoth([](Scene& s) { s.desk.CreateWindow(Spec({5, 5, 15, 15}, kRed, s.window)); });
+  expectSameCaptures("a child of it");
+  forBoth([](Scene& s) { s.desk.DestroyWindow(s.cover); });
+  forBoth([](Scene& s) { s.desk.MoveWindow(s.window, {20, 10, 150, 100}); });
+  expectSameCaptures("resized");
+  forBoth([](Scene& s) {
+    s.desk.HoldWindowPaint(s.window, s.desk.Now() + 10);
+    s.pattern->frame = 3;
+  });
+  expectSameCaptures("held");
+  forBoth([](Scene& s) { s.desk.AdvanceTime(10); });
+  expectSameCaptures("released");
+  forBoth([](Scene& s) { s.desk.SetBitsPerPixel(16); });
+  expectSameCaptures("16 bits");
+  forBoth([](Scene& s) { s.desk.LowerWindow(s.window); });
+  expectSameCaptures("lowered under the green window");
 }
 
 // A client that draws a white square, blinks it off with a timer and remembers its input.

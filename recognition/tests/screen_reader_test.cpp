@@ -119,6 +119,23 @@ TEST_F(ScreenReaderTest, ReadsEveryKindOfCardSlotAndCell) {
   }
 }
 
+// Turn after turn the reader looks at the same places; a card that changed there is read anew,
+// and one that changed back too.
+TEST_F(ScreenReaderTest, EachTurnReadsTheCardsAsTheyAreNow) {
+  const std::string boards[] = {
+      "##5h4s/Kc/-/-/-/-/-/-/-/Qh/- 10 -,- 5h,-,-,-,-",
+      "##5h4h/Kc/-/-/-/-/-/-/-/Qh/- 10 -,- 5h,-,-,-,-",  // the last card's suit
+      "##5h3h/Kc/-/-/-/-/-/-/-/Qh/- 10 -,- 5h,-,-,-,-",  // its rank
+      "##5h3h/Kc/-/-/-/-/-/-/-/Qh/- 10 -,- 6h,-,-,-,-",  // a cell's card
+      "##5h4s/Kc/-/-/-/-/-/-/-/Qh/- 10 -,- 5h,-,-,-,-",  // the first board again
+  };
+  for (const std::string& text : boards) {
+    SCOPED_TRACE(text);
+    const BoardLayout layout = Parse(text);
+    EXPECT_EQ(ReadLayout(layout), FormatBoard(layout));
+  }
+}
+
 TEST_F(ScreenReaderTest, SamplingPositionsAndColours) {
   ReadLayout(Parse("###5h/-/-/-/-/Kc/-/-/-/-/- 10 -,- -,-,-,-,-"));
   const Point origin{kAnchor.x - 723, kAnchor.y - 570};

@@ -3,7 +3,9 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "model/notation.h"
 #include "platform/random.h"
@@ -21,37 +23,47 @@ namespace {
 constexpr brovik::Point kTableTopLeft{460, 16};
 // The purpose under which a game's seed is derived from the run's seed.
 constexpr const char* kGameSeedPurpose = "self-play game";
-// The practice table's window client, drawing each distinct frame once: captures between two
-// changes of what the table shows (most of them: a turn looks at the table two to four times)
-// copy the frame kept from the first. A frame is a function of the table's state, which its
-// text form and the dragged run describe completely.
+// The practice table's window client, drawing each distinct frame once: it gives the desktop
+// a frame version, so captures between two changes of what the table shows (most of them: a
+// turn looks at the table two to four times) copy the frame kept from the first. A frame is a
+// function of the table's state, which its text form and the dragged run describe completely.
 class FrameKeepingTableClient final : public table::TableWindowClient {
  public:
   using TableWindowClient::TableWindowClient;
 
   void Paint(Image& canvas) override {
     const table::TableState state = State();
+    Image frame = table::RenderTable(state);
+    if (frame.Width() == canvas.Width() && frame.Height() == canvas.Height())
+      canvas = std::move(frame);
+    else
+      canvas.Blit(frame, 0, 0);
+    if (state.screen == table::Screen::kScore) ++scoreFrames_;
+  }
+
+  std::optional<std::uint64_t> FrameVersion() override {
+    const table::TableState state = State();
     std::string key = table::FormatTableState(state);
     if (state.drag)
       key += " drag " + std::to_string(state.drag->pile) + " " + std::to_string(state.drag->index) +
              " " + std::to_string(state.drag->grabOffset.x) + " " +
              std::to_string(state.drag->grabOffset.y);
-    if (key != frameKey_ || frame_.Width() == 0) {
-      frame_ = table::RenderTable(state);
+    if (key != frameKey_) {
       frameKey_ = std::move(key);
+      ++version_;
     }
-    canvas.Blit(frame_, 0, 0);
-    if (state.screen == table::Screen::kScore) ++scoreFrames_;
+    return version_;
   }
 
-  // Captures that showed the score screen (a window whose paint is held, or that is closed or
-  // minimised, is not painted).
+  // Frames of the score screen that a capture painted (a window whose paint is held, or that
+  // is closed or minimised, is not painted; a frame is painted once, for the first capture
+  // that shows it): zero when no capture showed the score screen.
   int ScoreFrames() const { return scoreFrames_.load(); }
 
  private:
   std::atomic<int> scoreFrames_{0};
   std::string frameKey_;
-  Image frame_;
+  std::uint64_t version_ = 0;
 };
 
 // A top-level window of the desktop showing the table's client, in the foreground, with the
