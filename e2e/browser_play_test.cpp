@@ -167,7 +167,8 @@ std::string TableLine(const table::TableState& s) {
   std::ostringstream text;
   text << "table: screen " << table::ScreenName(s.screen) << ", game " << s.gameNumber << ", moves "
        << s.game.moves << ", opens " << s.game.opens << ", suits " << s.game.completedSuits
-       << ", played " << s.gamesPlayed << ", won " << s.gamesWon;
+       << ", bonuses " << s.game.bonusesGranted << ", played " << s.gamesPlayed << ", won "
+       << s.gamesWon;
   return text.str();
 }
 
