@@ -221,10 +221,10 @@ std::unique_ptr<PrivateXServer> PrivateXServer::Start(const XServerOptions& opti
     const std::string log = server->folder_ + "/openbox.log";
     server->windowManager_ = SpawnChild({"openbox", "--config-file", config, "--sm-disable"},
                                         server->Environment(), log);
-    std::unique_ptr<x11::Connection> watch = x11::Connection::Open(server->displayName_, error);
-    if (!watch) return nullptr;
+    server->probe_ = x11::Connection::Open(server->displayName_, error);
+    if (!server->probe_) return nullptr;
     const auto deadline = Clock::now() + kStartTimeout;
-    while (!WindowManagerReady(*watch)) {
+    while (!WindowManagerReady(*server->probe_)) {
       if (Clock::now() >= deadline || Exited(server->windowManager_)) {
         server->windowManager_ = -1;
         error = "openbox did not start: " + Tail(log);
@@ -237,6 +237,7 @@ std::unique_ptr<PrivateXServer> PrivateXServer::Start(const XServerOptions& opti
 }
 
 PrivateXServer::~PrivateXServer() {
+  probe_.reset();
   StopChild(windowManager_);
   StopChild(server_);
   if (!folder_.empty()) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/x11_connection.h"
+
 namespace brovik::testing {
 
 enum class WindowManager : unsigned char { kNone, kOpenbox };
@@ -57,6 +59,11 @@ class PrivateXServer {
   std::string folder_;
   pid_t server_ = -1;
   pid_t windowManager_ = -1;
+  // The connection that probed the window manager, open while the server runs: the window
+  // manager may still be handling the probe windows' requests after they are gone, and must
+  // not mistake a later client's window for one of them (a closed connection's window ids
+  // are handed to the next client).
+  std::unique_ptr<x11::Connection> probe_;
 };
 
 // Starts `argv` with `environment` in place of this process's environment, its output going to
