@@ -5,11 +5,19 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSize>
 #include <QTest>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <mutex>
+#include <sstream>
 
 #include "e2e/play_desktop.h"
 #include "recognition/candidate_windows.h"
+#include "table/table_state_text.h"
 #include "table/web/table_server.h"
 #include "table/web/tests/browser_launch.h"
 
@@ -19,11 +27,14 @@ namespace {
 using table::web::Browser;
 
 constexpr char kPageTitle[] = "Spider Solitaire";
-constexpr QSize kBrowserSize{1100, 1260};  // the whole table below the browser's bars
-constexpr int kPageShownMs = 120000;       // a browser's first page on a busy machine
-constexpr int kPageSettleMs = 1500;        // the page drawing its first frames
-constexpr int kZoomMs = 20000;             // a zoom step reaching the page
-constexpr int kFoundMs = 60000;            // the engine's zoom reset and first exact reading
+// The browser's window: the table's 1048 rows fit below the browser's bars (about 90 rows), and
+// the splash's help button (534 rows down the table) lies in the window's lower half, where the
+// engine looks for the game's help button: between about 1140 and 1240 rows.
+constexpr QSize kBrowserSize{1100, 1200};
+constexpr int kPageShownMs = 120000;  // a browser's first page on a busy machine
+constexpr int kPageSettleMs = 1500;   // the page drawing its first frames
+constexpr int kZoomMs = 20000;        // a zoom step reaching the page
+constexpr int kFoundMs = 60000;       // the engine's zoom reset and first exact reading
 // The colour of the page's note that it needs a zoom of 100 % (#f0c440; the table has a little
 // of it too), and how many more pixels of it the note shows at least.
 constexpr Rgb kZoomNoteColour{240, 196, 64};
@@ -107,9 +118,66 @@ TEST_P(BrowserPlayTest, ResetsTheZoomReadsThePageAndPlaysThroughTheBrowser) {
 // A whole game at real speed: run by scripts/play-game-in-browser, not by ./test.
 constexpr int kWholeGameMs = 50 * 60 * 1000;
 constexpr int kGameCheckMs = 1000;
+// A game whose table has not changed for this long is stuck: the run ends and says so.
+constexpr int kStuckMs = 5 * 60 * 1000;
+// The folder the script gives for the game's log and the picture of its end.
+constexpr char kRunFolderVariable[] = "BROVIK_GAME_RUN_FOLDER";
+
+// The game's log: a line for every turn of the worker (its decision, the screen read and the
+// status text) and for every change of the table's screen or game. Lines come from the worker's
+// thread and the test's thread.
+class GameLog final : public TurnObserver {
+ public:
+  GameLog(const std::string& path, const ScreenReader& reader) : reader_(reader), file_(path) {}
+  void Line(const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start_;
+    file_ << std::fixed << std::setprecision(1) << since.count() << " s  " << text << std::endl;
+  }
+  void TurnEnds(const Board& board, const TurnRecord& record) override {
+    std::ostringstream text;
+    text << "turn " << DecisionName(record.decision) << (record.result ? "" : " (nothing done)")
+         << " from " << record.fromPile << ":" << record.fromIndex << " to " << record.toPile
+         << " slot " << record.slot << " steps " << record.planSteps << "; screen "
+         << ScreenKindName(reader_.LastScreen()) << ", status \"" << board.statusText.Text()
+         << "\"";
+    Line(text.str());
+  }
+
+ private:
+  const ScreenReader& reader_;
+  std::mutex mutex_;
+  std::ofstream file_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// A captured image as a picture Qt can save.
+QImage PictureOf(const Image& image) {
+  QImage picture(image.Width(), image.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const Rgb c = image.At(x, y);
+      picture.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    }
+  return picture;
+}
+
+// The table's screen and game in a line of the log.
+std::string TableLine(const table::TableState& s) {
+  std::ostringstream text;
+  text << "table: screen " << table::ScreenName(s.screen) << ", game " << s.gameNumber << ", moves "
+       << s.game.moves << ", opens " << s.game.opens << ", suits " << s.game.completedSuits
+       << ", bonuses " << s.game.bonusesGranted << ", played " << s.gamesPlayed << ", won "
+       << s.gamesWon;
+  return text.str();
+}
 
 TEST_P(BrowserPlayTest, DISABLED_PlaysAWholeGame) {
   const Browser& b = GetParam();
+  const char* runFolder = std::getenv(kRunFolderVariable);
+  const std::string folder = runFolder != nullptr ? runFolder : Server().Folder();
+  GameLog log(folder + "/game.log", GetEngine().Reader());
+  std::cout << "[ e2e      ] log: " << folder << "/game.log" << std::endl;
   table::TableOptions options = kDeal;
   options.splash = true;
   table::web::TableServer server(options);
@@ -124,27 +192,59 @@ TEST_P(BrowserPlayTest, DISABLED_PlaysAWholeGame) {
   ASSERT_TRUE(PumpUntil(
       [&] { return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0; },
       kPageShownMs));
+  const WindowId window = *WindowTitled(kPageTitle);
 
   // Automatic play on the worker (through the splash) until the table counts the game played.
   SetAutomaticPlay(true);
+  GetEngine().Turns().SetObserver(&log);
   GetEngine().Worker().StartWorker();
   const int played = server.GetTable().State().gamesPlayed;
   QElapsedTimer time;
   time.start();
+  std::string lastTable;
+  QElapsedTimer unchanged;
+  unchanged.start();
+  bool stuck = false;
   const bool ended = PumpUntil(
-      [&] {
-        QTest::qWait(kGameCheckMs);
-        return server.GetTable().State().gamesPlayed > played;
-      },
-      kWholeGameMs);
+                         [&] {
+                           QTest::qWait(kGameCheckMs);
+                           const table::TableState now = server.GetTable().State();
+                           if (const std::string line = TableLine(now); line != lastTable) {
+                             log.Line(line);
+                             lastTable = line;
+                             unchanged.restart();
+                           }
+                           stuck = unchanged.elapsed() > kStuckMs;
+                           return now.gamesPlayed > played || stuck;
+                         },
+                         kWholeGameMs) &&
+                     !stuck;
   GetEngine().Worker().StopWorker();
+  GetEngine().Turns().SetObserver(nullptr);
   const table::TableState last = server.GetTable().State();
+  log.Line(TableLine(last));
   const ExecutionCounts& c = GetEngine().Executor().Counts();
-  std::cout << "[ e2e      ] " << b.name << ": " << (ended ? "game over" : "time up") << " after "
-            << time.elapsed() / 1000 << " s; " << (last.lastGameWon ? "won" : "not won")
-            << "; suits completed " << last.game.completedSuits << "; moves " << c.moves
-            << ", presses " << c.presses << ", deals " << c.deals << ", undo presses "
-            << c.undoPresses << ", new-game presses " << c.newGamePresses << std::endl;
+  std::ostringstream result;
+  result << b.name << ": "
+         << (stuck ? "stuck (the table unchanged for " + std::to_string(kStuckMs / 1000) +
+                         " s; the engine says \"" + GetBoard().statusText.Text() + "\")"
+             : !ended           ? std::string("time up")
+             : last.lastGameWon ? std::string("won")
+                                : std::string("lost"))
+         << " after " << time.elapsed() / 1000 << " s; suits completed " << last.game.completedSuits
+         << "; the table counts " << last.game.moves << " card moves; the engine sent " << c.moves
+         << " moves, " << c.presses << " presses, " << c.deals << " deals, " << c.undoPresses
+         << " undo presses, " << c.newGamePresses << " new-game presses";
+  log.Line(result.str());
+  std::cout << "[ e2e      ] " << result.str() << std::endl;
+  // The end as the screen shows it.
+  if (const auto rect = GetPlatform().windows.WindowRect(window)) {
+    if (const auto image = GetPlatform().screen.Capture(*rect)) {
+      const std::string picture = folder + "/end.png";
+      if (PictureOf(*image).save(QString::fromStdString(picture)))
+        std::cout << "[ e2e      ] the end: " << picture << std::endl;
+    }
+  }
   EXPECT_TRUE(ended);
 }
 

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+// Not the Xlib headers: their macros (None, Status, ...) must not reach the files that include
+// this one.
 namespace brovik::x11 {
 class Connection;
-}
+}  // namespace brovik::x11
 
 namespace brovik::testing {
 
