@@ -232,6 +232,14 @@ bool ScreenReader::ClassifyScreen(Board& board, const ScreenCapture& capture) {
   // The score screen ends a game, counted once.
   if (tests.ScoreTest(false)) {
     lastScreen_ = ScreenKind::kScore;
+    // A game still to be counted is judged only from the game's own pixels: while another
+    // window lies over the loss marker the screen is left as it is (not counted, not clicked
+    // away) and a later capture decides.
+    if (gameInProgress_ && !tests.LossMarkerUncovered(platform_.windows)) {
+      SetStatus(board.statusText, Status::kShowingScore);
+      board.boardShown = false;
+      return true;
+    }
     board.rankUpState.pressCount = 0;
     board.rankUpState.lastPressedColumn = -1;
     if (gameInProgress_) {

@@ -1,6 +1,10 @@
 #include "recognition/screen_tests.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+
+#include "recognition/candidate_windows.h"
 
 namespace brovik {
 
@@ -140,6 +144,16 @@ bool ScreenTests::PlayingTest() const {
 bool ScreenTests::LossTest() const {
   return capture_.CountColour(kLossMarkerColour, kLossMarker.Offset(anchor_),
                               kLossMarkerTolerance) >= kLossMarkerMinPixels;
+}
+
+bool ScreenTests::LossMarkerUncovered(const Windows& windows) const {
+  const Rect marker = kLossMarker.Offset(anchor_);
+  const Point corners[] = {{marker.left, marker.top},
+                           {marker.right - 1, marker.top},
+                           {marker.left, marker.bottom - 1},
+                           {marker.right - 1, marker.bottom - 1}};
+  return std::all_of(std::begin(corners), std::end(corners),
+                     [&](Point corner) { return IsAnchorVisible(windows, window_, corner); });
 }
 
 bool ScreenTests::BonusColumnTest() const {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/windows.h"
 #include "recognition/bitmap_toolkit.h"
 #include "recognition/game_clicker.h"
 #include "recognition/window_capture.h"
@@ -53,6 +54,10 @@ class ScreenTests {
   bool PlayingTest() const;
   // On the score screen: the game was lost.
   bool LossTest() const;
+  // True when the loss marker's area shows the game's own pixels: the window at each of its
+  // corners is the game window or one of its children. Another window lying over the marker
+  // would hide it, and a lost game would read as won.
+  bool LossMarkerUncovered(const Windows& windows) const;
   // On the card table: the free column's marker shows.
   bool BonusColumnTest() const;
 

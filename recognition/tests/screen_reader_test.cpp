@@ -400,6 +400,41 @@ TEST_F(ScreenReaderTest, ScoreScreenCountsEachGameOnce) {
   EXPECT_FALSE(board_.gameOver);  // playing again clears it
 }
 
+// Another window lying over the loss marker hides it: the lost game must not be counted as
+// won. The score screen waits (no count, no click) until the marker shows again, and then
+// counts the game once.
+TEST_F(ScreenReaderTest, ScoreScreenWaitsWhileAWindowCoversTheLossMarker) {
+  board_.autoPlay = 1;
+  board_.playFlag = true;
+  board_.alwaysPlayAgain = 0;
+  Show({{kImageScoreButton, Regions().score}});
+  const Point marker = kAnchor + Point{-489, -491};  // the marker's top-left corner
+  client_->picture.FillRect(marker.x, marker.y, marker.x + 4, marker.y + 3, Rgb{82, 43, 4});
+  sim::WindowSpec coverSpec;
+  coverSpec.className = "Notes";
+  coverSpec.title = "Notes";
+  coverSpec.colour = testing::kFelt;
+  coverSpec.rect = Rect{kWindowRect.left + marker.x - 10, kWindowRect.top + marker.y - 10,
+                        kWindowRect.left + marker.x + 60, kWindowRect.top + marker.y + 60};
+  const WindowId cover = desk_.CreateWindow(coverSpec);
+  ASSERT_TRUE(cover);
+  for (int i = 0; i < 2; ++i) Turn();
+  EXPECT_EQ(reader_.LastScreen(), ScreenKind::kScore);
+  EXPECT_EQ(board_.statusText, "Showing Score");
+  EXPECT_EQ(reader_.GamesPlayed(), 0);
+  EXPECT_EQ(reader_.GamesWon(), 0);
+  EXPECT_TRUE(reader_.GameInProgress());
+  EXPECT_FALSE(board_.gameOver);
+  EXPECT_TRUE(clicker_.rects.empty());  // the score screen stays until it can be judged
+  // The cover goes away: the game is counted, as lost, and only once.
+  ASSERT_TRUE(desk_.DestroyWindow(cover));
+  for (int i = 0; i < 2; ++i) Turn();
+  EXPECT_EQ(reader_.GamesPlayed(), 1);
+  EXPECT_EQ(reader_.GamesWon(), 0);
+  EXPECT_TRUE(board_.gameOver);
+  EXPECT_EQ(clicker_.rects.size(), 2u);
+}
+
 TEST_F(ScreenReaderTest, PlayingScreenKeepsTheTextOfAnEndedGameWhileMonitoring) {
   const std::string table = "Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-";
   ReadLayout(Parse(table));
