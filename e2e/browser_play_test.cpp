@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "e2e/play_desktop.h"
@@ -46,6 +48,38 @@ constexpr int kMostCycles = 10;
 
 class BrowserPlayTest : public PlayDesktopTest, public ::testing::WithParamInterface<Browser> {
  protected:
+  // The test's browser showing the served table: its window once the page is up.
+  struct OpenedPage {
+    std::unique_ptr<table::web::ChildProgram> browser;
+    std::optional<WindowId> window;
+  };
+
+  // Opens the served table in the test's browser with a fresh profile and waits until the page
+  // is up: a window titled with the game, and the table's frames drawn in it. No window when the
+  // browser did not start or show the page in time (the failure is recorded).
+  OpenedPage OpenPage(const table::web::TableServer& server) {
+    const Browser& b = GetParam();
+    const QString profile = QString::fromStdString(Server().Folder()) + "/profile";
+    EXPECT_TRUE(QDir().mkpath(profile));
+    OpenedPage page;
+    page.browser = std::make_unique<table::web::ChildProgram>(
+        b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
+        ProgramEnvironment());
+    if (!page.browser->Started()) {
+      ADD_FAILURE() << b.program << " did not start";
+      return page;
+    }
+    if (PumpUntil(
+            [&] {
+              return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0;
+            },
+            kPageShownMs))
+      page.window = WindowTitled(kPageTitle);
+    else
+      ADD_FAILURE() << b.name << " did not show the page";
+    return page;
+  }
+
   // Pixels of the page's zoom note in the window.
   int ZoomNotePixels(WindowId window) {
     const auto rect = GetPlatform().windows.WindowRect(window);
@@ -64,19 +98,9 @@ TEST_P(BrowserPlayTest, ResetsTheZoomReadsThePageAndPlaysThroughTheBrowser) {
   table::web::TableServer server(OpenedDeal(kDeal));
   std::string error;
   ASSERT_TRUE(server.Listen(0, error)) << error;
-  const QString profile = QString::fromStdString(Server().Folder()) + "/profile";
-  ASSERT_TRUE(QDir().mkpath(profile));
-  table::web::ChildProgram browser(
-      b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
-      ProgramEnvironment());
-  ASSERT_TRUE(browser.Started()) << b.program << " did not start";
-
-  // The page is up: a window titled with the game, and the table's frames drawn in it.
-  ASSERT_TRUE(PumpUntil(
-      [&] { return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0; },
-      kPageShownMs))
-      << b.name << " did not show the page";
-  const WindowId window = *WindowTitled(kPageTitle);
+  const OpenedPage page = OpenPage(server);
+  ASSERT_TRUE(page.window.has_value());
+  const WindowId window = *page.window;
   Windows& windows = GetPlatform().windows;
   std::cout << "[ e2e      ] " << b.name << ": WM_CLASS \"" << windows.InstanceName(window)
             << "\", \"" << windows.ClassName(window) << "\"; title \"" << windows.Title(window)
@@ -183,16 +207,9 @@ TEST_P(BrowserPlayTest, DISABLED_PlaysAWholeGame) {
   table::web::TableServer server(options);
   std::string error;
   ASSERT_TRUE(server.Listen(0, error)) << error;
-  const QString profile = QString::fromStdString(Server().Folder()) + "/profile";
-  ASSERT_TRUE(QDir().mkpath(profile));
-  table::web::ChildProgram browser(
-      b.program, b.arguments(profile, QString::fromStdString(server.Url()), kBrowserSize),
-      ProgramEnvironment());
-  ASSERT_TRUE(browser.Started()) << b.program << " did not start";
-  ASSERT_TRUE(PumpUntil(
-      [&] { return WindowTitled(kPageTitle).has_value() && server.CurrentStats().roundTrips > 0; },
-      kPageShownMs));
-  const WindowId window = *WindowTitled(kPageTitle);
+  const OpenedPage page = OpenPage(server);
+  ASSERT_TRUE(page.window.has_value());
+  const WindowId window = *page.window;
 
   // Automatic play on the worker (through the splash) until the table counts the game played.
   SetAutomaticPlay(true);

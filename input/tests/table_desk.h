@@ -15,6 +15,23 @@
 
 namespace brovik::testing {
 
+// A classic game in play on which the assistant moves at once (the jack of hearts onto the queen
+// of spades, among others).
+inline constexpr char kPositionWithMoves[] = R"(
+screen playing
+preset classic
+column 0: Qs
+column 1: Jh
+column 2: -4d 9h
+column 3: -3c -Qd Kc
+column 4: -2c Kd
+column 5: -2c -5h Kh
+column 6: -Tc Kc
+column 7: -4d Kh
+column 8: -Jc Kd
+column 9: -5d 2c
+)";
+
 // Where the table's window lies on the desktop.
 inline constexpr Point kTableAt{300, 20};
 

@@ -17,6 +17,7 @@ namespace brovik {
 namespace {
 
 using testing::TableDesk;
+using testing::kPositionWithMoves;
 
 // A window that is not the game: each look at it captures it once.
 class CountingClient : public sim::WindowClient {
@@ -57,23 +58,8 @@ TEST(WorkerCycle, AQuickTurnWaitsOutThePeriodAndALongPeriodReadsTwice) {
   }
 }
 
-constexpr char kOneMovePosition[] = R"(
-screen playing
-preset classic
-column 0: Qs
-column 1: Jh
-column 2: -4d 9h
-column 3: -3c -Qd Kc
-column 4: -2c Kd
-column 5: -2c -5h Kh
-column 6: -Tc Kc
-column 7: -4d Kh
-column 8: -Jc Kd
-column 9: -5d 2c
-)";
-
 TEST(WorkerCycle, ATurnLongerThanThePeriodStartsTheNextCycleAtOnce) {
-  TableDesk desk(kOneMovePosition);
+  TableDesk desk(kPositionWithMoves);
   Engine engine(desk.GetPlatform(), testing::BuiltInImages(), EmbeddedGlyphTable());
   Board& board = engine.GetBoard();
   board.autoPlay = 1;
@@ -202,7 +188,7 @@ TEST(WorkerThread, StopDuringTheWaitBetweenCyclesEndsItAtOnceAndResetsThePlay) {
 }
 
 TEST(WorkerThread, StopDuringADragReleasesTheButtonAndEndsTheWorker) {
-  RealTimeDesk d(kOneMovePosition);
+  RealTimeDesk d(kPositionWithMoves);
   Board& board = d.engine.GetBoard();
   board.turnPeriod = 500;
   d.engine.Worker().StartWorker();
@@ -222,7 +208,7 @@ TEST(WorkerThread, StopDuringADragReleasesTheButtonAndEndsTheWorker) {
 }
 
 TEST(WorkerThread, TheInterfaceThreadReadsWhatTheWorkerWritesWithoutARace) {
-  RealTimeDesk d(kOneMovePosition);
+  RealTimeDesk d(kPositionWithMoves);
   Board& board = d.engine.GetBoard();
   board.turnPeriod = 200;
   d.engine.Worker().StartWorker();

@@ -30,27 +30,14 @@
 namespace brovik::ui {
 namespace {
 
+using brovik::testing::kPositionWithMoves;
 using testing::SimDialogClock;
 
 // 10:00:00 on the first of March 2024 (UTC), when the dialog's wall clock starts.
 constexpr WallSeconds kTenOClock = 1'709'287'200;
 constexpr WallSeconds kSecondsPerHour = 3600;
-
-// A game with one move to make (the six of diamonds from column 4 onto the seven of clubs).
-constexpr char kOneMovePosition[] = R"(
-screen playing
-preset classic
-column 0: Qs
-column 1: Jh
-column 2: -4d 9h
-column 3: -3c -Qd Kc
-column 4: -2c Kd
-column 5: -2c -5h Kh
-column 6: -Tc Kc
-column 7: -4d Kh
-column 8: -Jc Kd
-column 9: -5d 2c
-)";
+// Virtual time the dialog's engine is given to find the table's game area.
+constexpr Tick kAreaFoundMs = 15000;
 
 // The last suit is one move from complete: the Ace of spades onto the run above it wins.
 constexpr char kOneMoveFromWinning[] = R"(
@@ -144,7 +131,7 @@ QImage Shown(const BitmapButton& button) {
 }
 
 TEST(MainDialog, StartsAtOnceIgnoresAStartForTwoSecondsAfterAStopAndNeverDelaysAStop) {
-  DialogDesk d(kOneMovePosition);
+  DialogDesk d(kPositionWithMoves);
   MainDialog& dialog = d.Dialog();
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Brovik 4.3 - Pogo Version"));
   const Point pointer{600, 700};
@@ -198,7 +185,7 @@ TEST(MainDialog, ProgressCheckStopsWhenTheGameWindowIsLost) {
   enum class Loss { kMinimised, kHidden, kDestroyed };
   for (const Loss loss : {Loss::kMinimised, Loss::kHidden, Loss::kDestroyed}) {
     SCOPED_TRACE(static_cast<int>(loss));
-    DialogDesk d(kOneMovePosition);
+    DialogDesk d(kPositionWithMoves);
     d.Dialog().OnStart();
     d.Advance(3000);
     ASSERT_TRUE(d.Dialog().IsRunning());
@@ -237,7 +224,7 @@ TEST(MainDialog, AGameThatEndsStopsPlayUnlessPlayAgainIsOn) {
 }
 
 TEST(MainDialog, PlayTimeLimitStopsAtTheFirstTickAtOrAfterTheDeadline) {
-  DialogDesk d(kOneMovePosition, "[OPTIONS]\nPlayTime=1\n");  // one hour
+  DialogDesk d(kPositionWithMoves, "[OPTIONS]\nPlayTime=1\n");  // one hour
   MainDialog& dialog = d.Dialog();
   dialog.OnStart();
   const WallSeconds start = *d.Clock().Now();
@@ -260,7 +247,7 @@ TEST(MainDialog, PlayTimeLimitStopsAtTheFirstTickAtOrAfterTheDeadline) {
 }
 
 TEST(MainDialog, CollapsedStateIsKeptInTheSettingsFile) {
-  DialogDesk d(kOneMovePosition, "[WINDOW]\nEXPANDED=0\n");
+  DialogDesk d(kPositionWithMoves, "[WINDOW]\nEXPANDED=0\n");
   const auto expandedSetting = [&] {
     return CConfig(d.SettingsFile()).GetInt(kWindowSection, option_keys::kExpanded, -1);
   };
@@ -285,11 +272,11 @@ TEST(MainDialog, CollapsedStateIsKeptInTheSettingsFile) {
 TEST(MainDialog, AHintShowsForTheTurnsPauseAndTwoSecondsThenFollowsAlwaysHint) {
   for (const int alwaysHint : {0, 1}) {
     SCOPED_TRACE(alwaysHint);
-    DialogDesk d(kOneMovePosition, "[OPTIONS]\nAlwaysHint=" + std::to_string(alwaysHint));
+    DialogDesk d(kPositionWithMoves, "[OPTIONS]\nAlwaysHint=" + std::to_string(alwaysHint));
     MainDialog& dialog = d.Dialog();
     // The idle monitor finds the game and reads it.
-    ASSERT_TRUE(
-        d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, 15000, kIdleMonitorMs));
+    ASSERT_TRUE(d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, kAreaFoundMs,
+                               kIdleMonitorMs));
     EXPECT_EQ(dialog.View().Picture().showHint && dialog.View().Picture().source.IsSet(),
               alwaysHint == 1)
         << "with Always hint the idle monitor shows the hint by itself";
@@ -342,10 +329,10 @@ class OverlapWatch final : public TurnObserver {
 };
 
 TEST(MainDialog, TurnsOnTheDialogsThreadNeverNestAndAStartWaitsForTheTurn) {
-  DialogDesk d(kOneMovePosition);
+  DialogDesk d(kPositionWithMoves);
   MainDialog& dialog = d.Dialog();
-  ASSERT_TRUE(
-      d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, 15000, kIdleMonitorMs));
+  ASSERT_TRUE(d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, kAreaFoundMs,
+                             kIdleMonitorMs));
   OverlapWatch watch;
   d.GetEngine().Turns().SetObserver(&watch);
   bool busyInside = false;
@@ -374,11 +361,11 @@ TEST(MainDialog, TurnsOnTheDialogsThreadNeverNestAndAStartWaitsForTheTurn) {
 }
 
 TEST(MainDialog, ClosingDuringATurnStopsTheTurnAndThenCloses) {
-  DialogDesk d(kOneMovePosition);
+  DialogDesk d(kPositionWithMoves);
   MainDialog& dialog = d.Dialog();
   dialog.show();
-  ASSERT_TRUE(
-      d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, 15000, kIdleMonitorMs));
+  ASSERT_TRUE(d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, kAreaFoundMs,
+                             kIdleMonitorMs));
   OverlapWatch watch;
   d.GetEngine().Turns().SetObserver(&watch);
   bool closedInside = true;
@@ -396,14 +383,19 @@ TEST(MainDialog, ClosingDuringATurnStopsTheTurnAndThenCloses) {
   d.GetEngine().Turns().SetObserver(nullptr);
 }
 
-TEST(MainDialog, PlayHintSettlesThenShowsTheNextHint) {
-  DialogDesk d(kOneMovePosition);
-  MainDialog& dialog = d.Dialog();
-  ASSERT_TRUE(
-      d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, 15000, kIdleMonitorMs));
+// Waits until the dialog's engine has found the game area, then plays the hint: one move.
+void PlayTheHintOnceTheAreaIsFound(DialogDesk& d) {
+  ASSERT_TRUE(d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, kAreaFoundMs,
+                             kIdleMonitorMs));
   const int movesBefore = d.GetEngine().Executor().Counts().moves;
-  dialog.PlayHintButton().click();
+  d.Dialog().PlayHintButton().click();
   ASSERT_EQ(d.GetEngine().Executor().Counts().moves, movesBefore + 1);
+}
+
+TEST(MainDialog, PlayHintSettlesThenShowsTheNextHint) {
+  DialogDesk d(kPositionWithMoves);
+  MainDialog& dialog = d.Dialog();
+  ASSERT_NO_FATAL_FAILURE(PlayTheHintOnceTheAreaIsFound(d));
   EXPECT_FALSE(dialog.View().Picture().source.IsSet()) << "the played hint's markers are cleared";
   ASSERT_TRUE(d.Clock().IsRunning(DialogTimer::kSettle));
   d.Advance(d.GetBoard().extraPause + kSettleAfterPlayMs);
@@ -412,13 +404,9 @@ TEST(MainDialog, PlayHintSettlesThenShowsTheNextHint) {
 }
 
 TEST(MainDialog, SettlingLooksTenTimesMoreWhileTheGameAreaIsLostThenGivesUp) {
-  DialogDesk d(kOneMovePosition);
+  DialogDesk d(kPositionWithMoves);
   MainDialog& dialog = d.Dialog();
-  ASSERT_TRUE(
-      d.AdvanceUntil([&] { return d.GetBoard().areaLocated.load(); }, 15000, kIdleMonitorMs));
-  const int movesBefore = d.GetEngine().Executor().Counts().moves;
-  dialog.PlayHintButton().click();
-  ASSERT_EQ(d.GetEngine().Executor().Counts().moves, movesBefore + 1);
+  ASSERT_NO_FATAL_FAILURE(PlayTheHintOnceTheAreaIsFound(d));
   d.Desk().DestroyWindow(d.Table().window);
 
   d.Advance(d.GetBoard().extraPause + kSettleAfterPlayMs);  // the first look after the move
