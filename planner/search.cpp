@@ -81,6 +81,11 @@ bool IsFaceless(const Card& card) {
   return card.rank == kRankFaceDown || card.rank == kRankClosed;
 }
 
+// A card whose rank and suit the searches can tell apart from every other.
+bool IsKnownFace(int rank, int suit) {
+  return IsFaceRank(rank) && suit >= kSuitNone && suit <= kSuitClubs;
+}
+
 class FastSearch {
  public:
   FastSearch(const Board& board, const Columns& columns, const Cells& cells, SearchVariant variant,
@@ -162,12 +167,9 @@ class FastSearch {
       // The longest top run of a column whose top card is of each suit and rank: the longest
       // run a card one rank below can join.
       std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
-      auto known = [](int rank, int suit) {
-        return IsFaceRank(rank) && suit >= kSuitNone && suit <= kSuitClubs;
-      };
       for (int t = 0; t < n; ++t) {
         const ColumnMeasures& tm = measures_[t];
-        if (tm.count > 0 && known(tm.topRank, tm.topSuit)) {
+        if (tm.count > 0 && IsKnownFace(tm.topRank, tm.topSuit)) {
           int& longest =
               runOnto[static_cast<std::size_t>(tm.topSuit)][static_cast<std::size_t>(tm.topRank)];
           longest = std::max(longest, tm.topRun);
@@ -176,7 +178,7 @@ class FastSearch {
       // The longest run a step that moves `moved` cards down to this card can leave at its
       // destination: its own, or joined to a column of its suit one rank above.
       auto longestAfter = [&](int moved, int rank, int suit) {
-        if (!known(rank, suit) || rank >= kRankKing) return moved;
+        if (!IsKnownFace(rank, suit) || rank >= kRankKing) return moved;
         return moved + runOnto[static_cast<std::size_t>(suit)][static_cast<std::size_t>(rank + 1)];
       };
       for (int s = 0; s < n; ++s) {
@@ -296,9 +298,11 @@ class FastSearch {
     return considered;
   }
 
-  bool DestinationAllowed(int t) const {
+  bool DestinationAllowed(int t) const { return AllowedAfter(t, measures_[t].count == 0); }
+
+  // Whether column t, empty or not, may take a step of this search.
+  bool AllowedAfter(int t, bool empty) const {
     if (t == kFreeColumn && !board_.useFreeColumn) return false;
-    const bool empty = measures_[t].count == 0;
     if (improve_) return !(t == kFreeColumn && empty && rules_.rootEmpty >= 2);
     if (t == kFreeColumn && !rules_.freeColumnAllowed) return false;
     return board_.emptyTargets || !empty;
@@ -630,6 +634,11 @@ class FastSearch {
         if (board_.stopRequest.Requested()) return false;
         continue;
       }
+      // Nor need a leaf node none of whose steps can matter.
+      if (raised != nullptr && depth + 1 == maxDepth_ && !LeafMayMatter(move, st, *raised)) {
+        if (board_.stopRequest.Requested()) return false;
+        continue;
+      }
       st.toIndex = st.toPile >= 0 ? measures_[st.toPile].count : 0;
       Undo undo;
       Apply(move, undo);
@@ -647,6 +656,283 @@ class FastSearch {
       if (deeper.back().targetRunAfter == kFullSuitRun) break;
     }
     return stored > 0;
+  }
+
+  // False when no step of the leaf node after the candidate `move` (described by `step`) can
+  // complete a suit or outrank `bar`, the bar that node would get: then, as for a node given a
+  // bar, what it finds does not matter to its caller, and it need not be entered. Worked out
+  // without making the move, from the measures the two piles it changes would have, for the bar
+  // a node holds most of the time: one that uncovers a card and lands on its own suit. Then a
+  // last step can outrank it only when it uncovers a card too, lands on its own suit (a
+  // column's top card of the same suit one rank above, an empty column, or a cell when the card
+  // is not on its own run), and ties or beats the bar on the fewest blocks (at least the floor
+  // of Generate's source checks) and then on the moved card's rank and the run at the
+  // destination. True for any other bar.
+  bool LeafMayMatter(const CandidateMove& move, const Step& step, const Step& bar) const {
+    if (bar.uncovers != 1 || bar.sameSuit == 0) return true;
+    const int s = move.fromPile;
+    const int t = move.toPile;
+    ColumnMeasures sourceAfter;
+    ColumnMeasures targetAfter;
+    if (s >= 0) sourceAfter = WithoutTop(s, move.fromIndex);
+    if (t >= 0 && s >= 0) {
+      const ColumnMeasures& sm = measures_[s];
+      targetAfter =
+          WithRunOnTop(measures_[t], sm.topRun, {sm.runRank, sm.runSuit}, {sm.topRank, sm.topSuit});
+    } else if (t >= 0) {
+      targetAfter = WithRunOnTop(measures_[t], 1, step.movedCard, step.movedCard);
+    }
+    // The cells as ApplyMove leaves them.
+    Cells cells = cells_;
+    if (s < 0) {
+      if (t < 0) cells[CellIndex(t)] = cells_[CellIndex(s)];
+      cells[CellIndex(s)].SetRank(kRankFaceDown);
+    } else if (t < 0) {
+      cells[CellIndex(t)] = cols_[s][move.fromIndex];
+    }
+    const bool anyOpenCell = std::any_of(
+        cells.begin(), cells.end(), [](const Card& cell) { return cell.rank == kRankPlaceholder; });
+    const int n = columnCount_;
+    std::array<const ColumnMeasures*, kColumnSlots> after;
+    for (int c = 0; c < n; ++c) after[c] = &measures_[c];
+    if (s >= 0) after[s] = &sourceAfter;
+    if (t >= 0) after[t] = &targetAfter;
+
+    int least = kNoBlocks;  // the two fewest blocks of the counted columns, as MeasureLeafBlocks
+    int leastColumn = -1;
+    int second = kNoBlocks;
+    bool anyUncounted = false;
+    // The three fewest blocks of the counted columns and their columns, as PrepareFewestBlocks.
+    std::array<std::pair<int, int>, 3> fewest;
+    fewest.fill({kNoBlocks, -1});
+    int leafEmpty = 0;
+    // The longest top run of a column whose top card is of each suit and rank.
+    std::array<std::array<std::uint8_t, kRankKing + 1>, kSuitClubs + 1> runOnto{};
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = *after[c];
+      const int blocks = m.blocks;
+      if (blocks == 0 && recognisedBlocks_[c] == 0) {
+        anyUncounted = true;
+      } else if (blocks < least) {
+        second = least;
+        least = blocks;
+        leastColumn = c;
+      } else if (blocks < second) {
+        second = blocks;
+      }
+      if (!(blocks == 0 && recognisedBlocks_[c] == 0)) {
+        auto& [first, next, third] = fewest;
+        if (first.second < 0 || blocks < first.first) {
+          third = next;
+          next = first;
+          first = {blocks, c};
+        } else if (next.second < 0 || blocks < next.first) {
+          third = next;
+          next = {blocks, c};
+        } else if (third.second < 0 || blocks < third.first) {
+          third = {blocks, c};
+        }
+      }
+      if (m.count == 0) {
+        ++leafEmpty;
+      } else if (IsKnownFace(m.topRank, m.topSuit)) {
+        std::uint8_t& longest = runOnto[m.topSuit][m.topRank];
+        longest = std::max(longest, static_cast<std::uint8_t>(std::min(m.topRun, kMaxRunLength)));
+      }
+    }
+    const bool anyEmpty = leafEmpty > 0;
+    // The longest top run of a column that a card of this rank and suit can join, if any.
+    auto onto = [&](int rank, int suit) -> int {
+      return IsKnownFace(rank, suit) && rank < kRankKing ? runOnto[suit][rank + 1] : 0;
+    };
+    const bool carried = step.uncovers != 0;
+    const int cap = anyUncounted ? 1 : kNoBlocks;
+    // The fewest blocks after a step that leaves `sourceBlocks` in column `source` and
+    // `targetBlocks` in column `target` (-1: a cell), as MeasureLeaf counts them.
+    auto minBlocksAfter = [&](int source, int sourceBlocks, int target, int targetBlocks) {
+      int fewestOthers = kNoBlocks;
+      for (const auto& [value, c] : fewest) {
+        if (c < 0) break;
+        if (c == source || c == target) continue;
+        fewestOthers = value;
+        break;
+      }
+      for (const auto& [c, blocks] : {std::pair{source, sourceBlocks}, {target, targetBlocks}})
+        if (c >= 0 && !(blocks == 0 && recognisedBlocks_[c] == 0))
+          fewestOthers = std::min(fewestOthers, blocks);
+      return fewestOthers;
+    };
+    // A last step, given by what the ranking reads of it (its fewest blocks at least `floor`),
+    // may outrank the bar: Outranks, PossiblyOutranks and StepMayMatter, as far as they can be
+    // told before the step is made.
+    struct LastStep {
+      bool uncovers = false;
+      int floor = 0;
+      int rank = 0;
+      int targetRunAfter = 0;
+      int sourceRunAfter = 0;
+      int targetRunBefore = 0;
+      int sourceHidden = 0;
+      int targetHidden = 0;
+      int emptyAfter = 0;
+    };
+    auto mayOutrank = [&](const LastStep& q) {
+      if (q.targetRunAfter >= kFullSuitRun) return true;
+      if (!q.uncovers) return false;
+      if (improve_ && q.emptyAfter < rules_.rootEmpty) return false;
+      if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
+      if (q.rank != bar.movedCard.rank) return q.rank > bar.movedCard.rank;
+      if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
+      if (q.sourceRunAfter != bar.sourceRunAfter) return q.sourceRunAfter > bar.sourceRunAfter;
+      if (q.targetRunBefore != bar.targetRunBefore) return q.targetRunBefore < bar.targetRunBefore;
+      if (q.sourceHidden != bar.sourceHidden) return q.sourceHidden < bar.sourceHidden;
+      return q.targetHidden < bar.targetHidden;
+    };
+    // Whether the leaf could outrank the bar moving `moved` cards, the lowest (rank, suit), to
+    // a column of its own suit or an empty one (not `source`; not when they are all the source
+    // holds): `q` holds what the step's destination does not decide.
+    auto anyDestination = [&](LastStep q, int source, int sourceBlocks, int moved, int rank,
+                              int suit, bool emptiesSource) {
+      const bool intoEmpty = anyEmpty && !emptiesSource && moved <= kMaxFaceUpInColumn;
+      const int emptyKept = leafEmpty + (emptiesSource ? 1 : 0);
+      // Without a destination on its suit the step cannot outrank; before looking for one, the
+      // best it could be: joined to the longest run it could join (any, for a card the table
+      // of runs leaves out).
+      const int joins = IsKnownFace(rank, suit) ? onto(rank, suit) : kFullSuitRun;
+      if (joins == 0 && !intoEmpty) return false;
+      LastStep best = q;
+      best.targetRunAfter = moved + joins;
+      best.targetRunBefore = 0;
+      best.targetHidden = 0;
+      best.emptyAfter = emptyKept;
+      if (!mayOutrank(best)) return false;
+      bool triedEmpty = false;  // a column's run goes into the first empty column it may
+      for (int d = 0; d < n; ++d) {
+        const ColumnMeasures& dm = *after[d];
+        if (d == source || !AllowedAfter(d, dm.count == 0)) continue;
+        if (dm.count == 0) {
+          if (source >= 0 && triedEmpty) continue;
+          triedEmpty = true;
+          if (!intoEmpty) continue;
+          q.floor = minBlocksAfter(source, sourceBlocks, d, 1);
+          q.targetRunAfter = moved;
+          q.targetRunBefore = 0;
+          q.targetHidden = 0;
+          q.emptyAfter = emptyKept - 1;
+        } else if (dm.topRank == rank + 1 && dm.topSuit == suit) {
+          q.floor = minBlocksAfter(source, sourceBlocks, d, dm.blocks);
+          q.targetRunAfter = moved + dm.topRun;
+          q.targetRunBefore = dm.topRun;
+          q.targetHidden = dm.hidden;
+          q.emptyAfter = emptyKept;
+        } else {
+          continue;
+        }
+        if (mayOutrank(q)) return true;
+      }
+      return false;
+    };
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = *after[c];
+      if (m.count == 0) continue;
+      const int others = std::min(c == leastColumn ? second : least, cap);
+      auto floorWith = [&](int keeps) {
+        return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
+      };
+      // The leaf moves nothing again from where this step has just put it.
+      const int placedAt = c == t ? step.toIndex : -1;
+      if (m.topRun > 0 && m.count - m.topRun != placedAt) {  // the top run onto a column
+        LastStep q;
+        q.uncovers = carried || m.runOnFaceless;
+        const int keeps = m.count == m.topRun ? 0 : m.blocks - 1;
+        q.floor = floorWith(keeps);
+        q.rank = m.runRank;
+        q.sourceRunAfter = m.secondRun;
+        q.sourceHidden = m.hidden;
+        if (anyDestination(q, c, keeps, m.topRun, m.runRank, m.runSuit, m.count == m.topRun))
+          return true;
+      }
+      if (m.topRun == 1 && m.count - 1 != placedAt && board_.useFreeCell &&
+          anyOpenCell) {  // the top card into a cell
+        LastStep q;
+        q.uncovers = carried || m.topOnFaceless;
+        q.floor = minBlocksAfter(c, m.count == 1 ? 0 : m.blocks - 1, -1, 0);
+        q.rank = m.topRank;
+        q.targetRunAfter = 1;
+        q.sourceRunAfter = m.secondRun;
+        q.sourceHidden = m.hidden;
+        q.emptyAfter = leafEmpty + (m.count == 1 ? 1 : 0);
+        if (mayOutrank(q)) return true;
+      }
+    }
+    for (int k = 0; k < kCellCount; ++k) {  // a cell's card onto a column
+      const Card& cell = cells[k];
+      if (!IsFaceRank(cell.rank) || CellPile(k) == t) continue;
+      LastStep q;
+      q.uncovers = carried;
+      q.floor = std::min(least, cap);
+      q.rank = cell.rank;
+      if (anyDestination(q, -1, 0, 1, cell.rank, cell.suit, false)) return true;
+    }
+    return false;
+  }
+
+  // The measures JudgeSources, MostCandidates and MeasureLeafBlocks read (count, blocks, top
+  // run, top card, the top run's lowest card, the faceless cards under them) of column c
+  // keeping its bottom `left` cards: without its top run, or without the top card of a run of
+  // two or more. Runs are peeled from the top, so the runs below keep their lengths.
+  ColumnMeasures WithoutTop(int c, int left) const {
+    const ColumnMeasures& now = measures_[c];
+    ColumnMeasures m;
+    if (left == 0) return m;
+    m.count = left;
+    m.hidden = now.hidden;  // every card taken has a face
+    const Card* cards = &cols_[c][0];
+    if (left == now.count - now.topRun) {
+      m.topRun = now.secondRun;
+      m.secondRun = m.topRun > 0 ? TopRunLengthOf(cards, left - m.topRun) : 0;
+      m.blocks = now.blocks - 1;
+    } else {
+      m.topRun = now.topRun - 1;
+      m.secondRun = now.secondRun;
+      m.blocks = now.blocks;
+    }
+    m.topRank = cards[left - 1].rank;
+    m.topSuit = cards[left - 1].suit;
+    m.topOnFaceless = left >= 2 && IsFaceless(cards[left - 2]);
+    if (m.topRun > 0) {
+      const int start = left - m.topRun;
+      m.runRank = cards[start].rank;
+      m.runSuit = cards[start].suit;
+      m.runOnFaceless = start >= 1 && IsFaceless(cards[start - 1]);
+    }
+    return m;
+  }
+
+  // The same measures of a column measured `now` after a run of `moved` cards, lowest card
+  // `bottom` and top card `top`, is put on it: a candidate's run goes onto an empty column or a
+  // card one rank above its lowest, and joins that card's run when the suits agree.
+  static ColumnMeasures WithRunOnTop(const ColumnMeasures& now, int moved, Face bottom, Face top) {
+    ColumnMeasures m;
+    m.count = now.count + moved;
+    m.hidden = now.hidden;
+    m.topRank = top.rank;
+    m.topSuit = top.suit;
+    if (now.count > 0 && now.topSuit == bottom.suit) {
+      m.topRun = now.topRun + moved;
+      m.secondRun = now.secondRun;
+      m.blocks = now.blocks;
+      m.runRank = now.runRank;
+      m.runSuit = now.runSuit;
+      m.runOnFaceless = now.runOnFaceless;
+    } else {
+      m.topRun = moved;
+      m.secondRun = now.topRun;
+      m.blocks = now.blocks + 1;
+      m.runRank = bottom.rank;
+      m.runSuit = bottom.suit;
+    }
+    return m;
   }
 
   // Whether the board after `step` (a step of the current node that uncovers nothing) has a
