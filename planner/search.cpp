@@ -566,6 +566,7 @@ class FastSearch {
     std::vector<Step>& best = best_[static_cast<std::size_t>(level)];
     NotePathPiles();
     const bool leaf = depth == maxDepth_;
+    if (!leaf) leafScreen_.ready = false;
     if (leaf) leafBlocks_ = MeasureLeafBlocks();
     const Step* filter = leaf ? bar : nullptr;
     if (Generate(depth, candidates, filter) > kMaxSolutions && filter != nullptr) {
@@ -658,6 +659,213 @@ class FastSearch {
     return stored > 0;
   }
 
+  // What LeafMayMatter can tell of all the steps of the current node (one level above the
+  // leaves) at once, for one bar: which columns as they are now may give the leaf node after a
+  // step a last step that outranks the bar (a completed suit aside), whatever that step did to
+  // the other columns. A column's fewest blocks after a last step from it are at least the
+  // fewest of the other counted columns now or of any column a step may have taken from
+  // (`lowestTaken`), or 1 when a column may be left out of the count.
+  struct LeafScreen {
+    bool ready = false;
+    int barBlocks = 0;  // the bar it holds for: its fewest blocks and moved card's rank
+    int barRank = 0;
+    std::array<unsigned, 2> runs{};  // by whether the sequence has uncovered a card already
+    std::array<unsigned, 2> tops{};
+    int lowest = kNoBlocks;  // the lower bound for any column
+    // The four longest top runs now and their columns, longest first.
+    std::array<std::pair<int, int>, 4> longestRuns{};
+    // Columns whose top run is a full suit's, and for each column the columns whose top run
+    // its top run completes to a full suit.
+    unsigned fullAlone = 0;
+    unsigned completing = 0;  // columns with a partner
+    std::array<unsigned, kColumnSlots> partners{};
+  };
+
+  // Fills the screen of the current node for `bar`.
+  void PrepareLeafScreen(const Step& bar) const {
+    LeafScreen& sc = leafScreen_;
+    sc.ready = true;
+    sc.barBlocks = bar.minBlocks;
+    sc.barRank = bar.movedCard.rank;
+    sc.runs.fill(0);
+    sc.tops.fill(0);
+    sc.longestRuns.fill({0, -1});
+    sc.fullAlone = sc.completing = 0;
+    sc.partners.fill(0);
+    const int n = columnCount_;
+    int least = kNoBlocks;  // the two fewest blocks of the counted columns now
+    int leastColumn = -1;
+    int second = kNoBlocks;
+    int lowestTaken = kNoBlocks;
+    bool mayBeUncounted = false;
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      const bool unrecognised = recognisedBlocks_[c] == 0;
+      if (m.blocks == 0 && unrecognised) {
+        mayBeUncounted = true;
+      } else if (m.blocks < least) {
+        second = least;
+        least = m.blocks;
+        leastColumn = c;
+      } else if (m.blocks < second) {
+        second = m.blocks;
+      }
+      if (m.count == 0) continue;
+      // What a step taking its top run or top card leaves.
+      const bool emptied = m.count == m.topRun || m.count == 1;
+      if (emptied && unrecognised) mayBeUncounted = true;
+      lowestTaken = std::min(lowestTaken, emptied ? 0 : m.blocks - 1);
+      std::pair<int, int> run{m.topRun, c};
+      for (auto& slot : sc.longestRuns)
+        if (run.first > slot.first) std::swap(run, slot);
+    }
+    const int cap = mayBeUncounted ? 1 : kNoBlocks;
+    sc.lowest = std::min({least, lowestTaken, cap});
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0) continue;
+      const int others = std::min({c == leastColumn ? second : least, lowestTaken, cap});
+      if (m.topRun > 0) {
+        const int keeps = m.count == m.topRun ? 0 : m.blocks - 1;
+        if (ScreenPasses(LeafFloor(c, keeps, others), m.runRank)) {
+          sc.runs[1] |= 1u << c;
+          if (m.runOnFaceless) sc.runs[0] |= 1u << c;
+        }
+      }
+      if (m.topRun == 1 && board_.useFreeCell) {
+        const int keeps = m.count == 1 ? 0 : m.blocks - 1;
+        if (ScreenPasses(LeafFloor(c, keeps, others), m.topRank)) {
+          sc.tops[1] |= 1u << c;
+          if (m.topOnFaceless) sc.tops[0] |= 1u << c;
+        }
+      }
+      if (m.topRun >= kFullSuitRun) sc.fullAlone |= 1u << c;
+      for (int d = 0; d < n && m.topRun > 0; ++d)
+        if (Completes(m.topRun, {m.runRank, m.runSuit}, measures_[d])) {
+          sc.partners[c] |= 1u << d;
+          sc.completing |= 1u << c;
+        }
+    }
+  }
+
+  // Whether `moved` cards, the lowest `bottom`, complete a full suit on a column measured `onto`.
+  static bool Completes(int moved, Face bottom, const ColumnMeasures& onto) {
+    return onto.count > 0 && onto.topRank == bottom.rank + 1 && onto.topSuit == bottom.suit &&
+           moved + onto.topRun >= kFullSuitRun;
+  }
+
+  // The fewest blocks after a last step from column c that leaves `keeps` blocks there, at
+  // least, when the other columns have at least `others`.
+  int LeafFloor(int c, int keeps, int others) const {
+    return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
+  }
+
+  // Whether a last step that uncovers a card, with at least this many fewest blocks and this
+  // moved card, may tie or beat the screen's bar on those two.
+  bool ScreenPasses(int floor, int rank) const {
+    const LeafScreen& sc = leafScreen_;
+    return floor < sc.barBlocks || (floor == sc.barBlocks && rank >= sc.barRank);
+  }
+
+  // The screen for one step of the current node, given the measures of the two piles it
+  // changes and the cells after it. Empty when a last step of the leaf node after it may
+  // complete a suit; otherwise the columns from which a last step may outrank the bar (the
+  // changed piles judged against the lower bound for any column), and whether a cell's card
+  // may.
+  struct ScreenResult {
+    bool mayCompleteSuit = false;
+    unsigned columns = 0;
+    bool cells = false;
+  };
+
+  ScreenResult ScreenLeaf(const CandidateMove& move, const Step& step, const Step& bar,
+                          const ColumnMeasures& sourceAfter, const ColumnMeasures& targetAfter,
+                          const Cells& cells) const {
+    LeafScreen& sc = leafScreen_;
+    if (!sc.ready || sc.barBlocks != bar.minBlocks || sc.barRank != bar.movedCard.rank)
+      PrepareLeafScreen(bar);
+    ScreenResult result;
+    const int n = columnCount_;
+    const int s = move.fromPile;
+    const int t = move.toPile;
+    unsigned changed = 0;
+    if (s >= 0) changed |= 1u << s;
+    if (t >= 0) changed |= 1u << t;
+    auto after = [&](int c) -> const ColumnMeasures& {
+      return c == s ? sourceAfter : c == t ? targetAfter : measures_[c];
+    };
+    // A completed suit: a full suit's run, or a run (a cell card: one of one card) and a top
+    // run that make one together. Among the columns the step leaves alone, the pairs are known;
+    // the changed piles and the cells are looked at when the longest top run allows.
+    if (((sc.fullAlone & ~changed) != 0)) {
+      result.mayCompleteSuit = true;
+      return result;
+    }
+    for (unsigned sources = sc.completing & ~changed; sources != 0; sources &= sources - 1) {
+      if ((sc.partners[std::countr_zero(sources)] & ~changed) != 0) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+    }
+    int longest = 0;
+    for (const auto& [run, c] : sc.longestRuns) {
+      if (c < 0) break;
+      if (changed >> c & 1u) continue;
+      longest = run;
+      break;
+    }
+    for (int c : {s, t})
+      if (c >= 0) longest = std::max(longest, after(c).topRun);
+    auto anyCompleted = [&](int moved, Face bottom, int except) {
+      for (int d = 0; d < n; ++d)
+        if (d != except && Completes(moved, bottom, after(d))) return true;
+      return false;
+    };
+    for (int c : {s, t}) {
+      if (c < 0) continue;
+      const ColumnMeasures& m = after(c);
+      if (m.count == 0 || m.topRun + longest < kFullSuitRun) continue;
+      if (m.topRun >= kFullSuitRun || anyCompleted(m.topRun, {m.runRank, m.runSuit}, c)) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+      for (int d = 0; d < n; ++d) {  // a run of another column onto this one
+        const ColumnMeasures& dm = after(d);
+        if (d != c && dm.topRun > 0 && Completes(dm.topRun, {dm.runRank, dm.runSuit}, m)) {
+          result.mayCompleteSuit = true;
+          return result;
+        }
+      }
+    }
+    for (const Card& cell : cells) {
+      if (IsFaceRank(cell.rank) && 1 + longest >= kFullSuitRun &&
+          anyCompleted(1, {cell.rank, cell.suit}, -1)) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+    }
+    const int carried = step.uncovers != 0 ? 1 : 0;
+    result.columns = (sc.runs[carried] | sc.tops[carried]) & ~changed;
+    // The changed piles and the cells against the lower bound for any column.
+    auto passes = [&](bool uncovers, int c, int keeps, int rank) {
+      return uncovers && ScreenPasses(LeafFloor(c, keeps, sc.lowest), rank);
+    };
+    for (int c : {s, t}) {
+      if (c < 0) continue;
+      const ColumnMeasures& m = after(c);
+      if (m.count == 0) continue;
+      if ((m.topRun > 0 && passes(carried != 0 || m.runOnFaceless, c,
+                                  m.count == m.topRun ? 0 : m.blocks - 1, m.runRank)) ||
+          (m.topRun == 1 && board_.useFreeCell &&
+           passes(carried != 0 || m.topOnFaceless, c, m.count == 1 ? 0 : m.blocks - 1, m.topRank)))
+        result.columns |= 1u << c;
+    }
+    for (const Card& cell : cells)
+      result.cells = result.cells ||
+                     (IsFaceRank(cell.rank) && carried != 0 && ScreenPasses(sc.lowest, cell.rank));
+    return result;
+  }
+
   // False when no step of the leaf node after the candidate `move` (described by `step`) can
   // complete a suit or outrank `bar`, the bar that node would get: then, as for a node given a
   // bar, what it finds does not matter to its caller, and it need not be entered. Worked out
@@ -690,6 +898,9 @@ class FastSearch {
     } else if (t < 0) {
       cells[CellIndex(t)] = cols_[s][move.fromIndex];
     }
+    const ScreenResult screen = ScreenLeaf(move, step, bar, sourceAfter, targetAfter, cells);
+    if (screen.mayCompleteSuit) return true;
+    if (screen.columns == 0 && !screen.cells) return false;
     const bool anyOpenCell = std::any_of(
         cells.begin(), cells.end(), [](const Card& cell) { return cell.rank == kRankPlaceholder; });
     const int n = columnCount_;
@@ -832,9 +1043,9 @@ class FastSearch {
       }
       return false;
     };
-    for (int c = 0; c < n; ++c) {
+    for (unsigned sources = screen.columns; sources != 0; sources &= sources - 1) {
+      const int c = std::countr_zero(sources);
       const ColumnMeasures& m = *after[c];
-      if (m.count == 0) continue;
       const int others = std::min(c == leastColumn ? second : least, cap);
       auto floorWith = [&](int keeps) {
         return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
@@ -865,7 +1076,7 @@ class FastSearch {
         if (mayOutrank(q)) return true;
       }
     }
-    for (int k = 0; k < kCellCount; ++k) {  // a cell's card onto a column
+    for (int k = 0; k < kCellCount && screen.cells; ++k) {  // a cell's card onto a column
       const Card& cell = cells[k];
       if (!IsFaceRank(cell.rank) || CellPile(k) == t) continue;
       LastStep q;
@@ -1239,7 +1450,8 @@ class FastSearch {
   bool rootRunCountsValid_ = false;
   int empty_ = 0;
   // Caches of the current leaf-level node, filled when first needed.
-  LeafBlocks leafBlocks_;  // of the current leaf node
+  LeafBlocks leafBlocks_;          // of the current leaf node
+  mutable LeafScreen leafScreen_;  // of the current node one level above the leaves
   mutable bool fewestBlocksReady_ = false;
   mutable std::array<std::pair<int, int>, 3> fewestBlocks_{};
   mutable bool runsViewReady_ = false;
