@@ -667,8 +667,7 @@ class FastSearch {
   // (`lowestTaken`), or 1 when a column may be left out of the count.
   struct LeafScreen {
     bool ready = false;
-    int barBlocks = 0;  // the bar it holds for: its fewest blocks and moved card's rank
-    int barRank = 0;
+    Step bar;                        // the bar it holds for
     std::array<unsigned, 2> runs{};  // by whether the sequence has uncovered a card already
     std::array<unsigned, 2> tops{};
     int lowest = kNoBlocks;  // the lower bound for any column
@@ -685,8 +684,7 @@ class FastSearch {
   void PrepareLeafScreen(const Step& bar) const {
     LeafScreen& sc = leafScreen_;
     sc.ready = true;
-    sc.barBlocks = bar.minBlocks;
-    sc.barRank = bar.movedCard.rank;
+    sc.bar = bar;
     sc.runs.fill(0);
     sc.tops.fill(0);
     sc.longestRuns.fill({0, -1});
@@ -724,6 +722,34 @@ class FastSearch {
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
       if (m.count == 0) continue;
+      if (m.topRun >= kFullSuitRun) sc.fullAlone |= 1u << c;
+      for (int d = 0; d < n && m.topRun > 0; ++d)
+        if (Completes(m.topRun, {m.runRank, m.runSuit}, measures_[d])) {
+          sc.partners[c] |= 1u << d;
+          sc.completing |= 1u << c;
+        }
+    }
+    if (bar.uncovers == 0) {
+      // Against a bar that uncovers nothing, a last step that uncovers nothing must tie or beat
+      // it on the run at its destination (a joined run or an empty column now), and then on the
+      // run its source keeps. With a card uncovered the sequence outranks it anyway.
+      bool anyEmpty = false;
+      for (int d = 0; d < n; ++d) anyEmpty = anyEmpty || measures_[d].count == 0;
+      auto now = [this](int d) -> const ColumnMeasures& { return measures_[d]; };
+      for (int c = 0; c < n; ++c) {
+        const ColumnMeasures& m = measures_[c];
+        if (m.count == 0) continue;
+        if (m.topRun > 0 && (m.runOnFaceless || RunMayPass(m, c, anyEmpty, now)))
+          sc.runs[0] |= 1u << c;
+        if (m.topRun == 1 && board_.useFreeCell &&
+            (m.topOnFaceless || PassesByRuns(1, m.secondRun)))
+          sc.tops[0] |= 1u << c;
+      }
+      return;
+    }
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0) continue;
       const int others = std::min({c == leastColumn ? second : least, lowestTaken, cap});
       if (m.topRun > 0) {
         const int keeps = m.count == m.topRun ? 0 : m.blocks - 1;
@@ -739,13 +765,35 @@ class FastSearch {
           if (m.topOnFaceless) sc.tops[0] |= 1u << c;
         }
       }
-      if (m.topRun >= kFullSuitRun) sc.fullAlone |= 1u << c;
-      for (int d = 0; d < n && m.topRun > 0; ++d)
-        if (Completes(m.topRun, {m.runRank, m.runSuit}, measures_[d])) {
-          sc.partners[c] |= 1u << d;
-          sc.completing |= 1u << c;
-        }
     }
+  }
+
+  // Against a bar that uncovers nothing: whether the top run of column c (measured m) may
+  // tie or beat it on the runs, joined to a column of `at` or moved into an empty column.
+  template <class At>
+  bool RunMayPass(const ColumnMeasures& m, int c, bool anyEmpty, const At& at) const {
+    const int n = columnCount_;
+    if (anyEmpty && m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
+        PassesByRuns(m.topRun, m.secondRun))
+      return true;
+    for (int d = 0; d < n; ++d)
+      if (d != c && Joins(m, at(d)) && PassesByRuns(m.topRun + at(d).topRun, m.secondRun))
+        return true;
+    return false;
+  }
+
+  // Whether the top run of a column measured m goes onto a column measured `onto` on its own
+  // suit.
+  static bool Joins(const ColumnMeasures& m, const ColumnMeasures& onto) {
+    return onto.count > 0 && onto.topRank == m.runRank + 1 && onto.topSuit == m.runSuit;
+  }
+
+  // Against a bar that uncovers nothing: whether a last step that uncovers nothing, with this
+  // run at its destination and this run kept at its source, may tie or beat it.
+  bool PassesByRuns(int targetRunAfter, int sourceRunAfter) const {
+    const Step& bar = leafScreen_.bar;
+    return targetRunAfter > bar.targetRunAfter ||
+           (targetRunAfter == bar.targetRunAfter && sourceRunAfter >= bar.sourceRunAfter);
   }
 
   // Whether `moved` cards, the lowest `bottom`, complete a full suit on a column measured `onto`.
@@ -764,7 +812,7 @@ class FastSearch {
   // moved card, may tie or beat the screen's bar on those two.
   bool ScreenPasses(int floor, int rank) const {
     const LeafScreen& sc = leafScreen_;
-    return floor < sc.barBlocks || (floor == sc.barBlocks && rank >= sc.barRank);
+    return floor < sc.bar.minBlocks || (floor == sc.bar.minBlocks && rank >= sc.bar.movedCard.rank);
   }
 
   // The screen for one step of the current node, given the measures of the two piles it
@@ -782,7 +830,9 @@ class FastSearch {
                           const ColumnMeasures& sourceAfter, const ColumnMeasures& targetAfter,
                           const Cells& cells) const {
     LeafScreen& sc = leafScreen_;
-    if (!sc.ready || sc.barBlocks != bar.minBlocks || sc.barRank != bar.movedCard.rank)
+    if (!sc.ready || sc.bar.uncovers != bar.uncovers || sc.bar.minBlocks != bar.minBlocks ||
+        sc.bar.movedCard.rank != bar.movedCard.rank ||
+        sc.bar.targetRunAfter != bar.targetRunAfter || sc.bar.sourceRunAfter != bar.sourceRunAfter)
       PrepareLeafScreen(bar);
     ScreenResult result;
     const int n = columnCount_;
@@ -845,6 +895,49 @@ class FastSearch {
       }
     }
     const int carried = step.uncovers != 0 ? 1 : 0;
+    if (bar.uncovers == 0) {
+      // Every last step after a card uncovered outranks this bar.
+      if (carried != 0) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+      result.columns = (sc.runs[0] | sc.tops[0]) & ~changed;
+      bool anyEmpty = false;
+      for (int d = 0; d < n; ++d) anyEmpty = anyEmpty || after(d).count == 0;
+      for (int c : {s, t}) {  // the changed piles as sources ...
+        if (c < 0) continue;
+        const ColumnMeasures& m = after(c);
+        if (m.count == 0) continue;
+        if ((m.topRun > 0 && (m.runOnFaceless || RunMayPass(m, c, anyEmpty, after))) ||
+            (m.topRun == 1 && board_.useFreeCell &&
+             (m.topOnFaceless || PassesByRuns(1, m.secondRun))))
+          result.columns |= 1u << c;
+      }
+      for (int d : {s, t}) {  // ... and as destinations
+        if (d < 0) continue;
+        const ColumnMeasures& dm = after(d);
+        for (int c = 0; c < n; ++c) {
+          const ColumnMeasures& m = after(c);
+          if (c == d || m.topRun == 0) continue;
+          const bool passes = dm.count == 0
+                                  ? m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
+                                        PassesByRuns(m.topRun, m.secondRun)
+                                  : Joins(m, dm) && PassesByRuns(m.topRun + dm.topRun, m.secondRun);
+          if (passes) result.columns |= 1u << c;
+        }
+      }
+      for (int k = 0; k < kCellCount && !result.cells; ++k) {  // a cell's card, as a run of one
+        const Card& cell = cells[k];
+        if (!IsFaceRank(cell.rank) || CellPile(k) == t) continue;
+        ColumnMeasures card;
+        card.count = 2;  // as a run on a card of its column, so that it may go into an empty one
+        card.topRun = 1;
+        card.runRank = cell.rank;
+        card.runSuit = cell.suit;
+        result.cells = RunMayPass(card, -1, anyEmpty, after);
+      }
+      return result;
+    }
     result.columns = (sc.runs[carried] | sc.tops[carried]) & ~changed;
     // The changed piles and the cells against the lower bound for any column.
     auto passes = [&](bool uncovers, int c, int keeps, int rank) {
@@ -877,7 +970,7 @@ class FastSearch {
   // of Generate's source checks) and then on the moved card's rank and the run at the
   // destination. True for any other bar.
   bool LeafMayMatter(const CandidateMove& move, const Step& step, const Step& bar) const {
-    if (bar.uncovers != 1 || bar.sameSuit == 0) return true;
+    if (bar.uncovers < 0 || bar.uncovers > 1 || bar.sameSuit == 0) return true;
     const int s = move.fromPile;
     const int t = move.toPile;
     ColumnMeasures sourceAfter;
@@ -989,8 +1082,14 @@ class FastSearch {
     };
     auto mayOutrank = [&](const LastStep& q) {
       if (q.targetRunAfter >= kFullSuitRun) return true;
-      if (!q.uncovers) return false;
       if (improve_ && q.emptyAfter < rules_.rootEmpty) return false;
+      if (q.uncovers != (bar.uncovers != 0)) return q.uncovers;
+      if (bar.uncovers == 0) {
+        if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
+        if (q.sourceRunAfter != bar.sourceRunAfter) return q.sourceRunAfter > bar.sourceRunAfter;
+        if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
+        return q.rank > bar.movedCard.rank;
+      }
       if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
       if (q.rank != bar.movedCard.rank) return q.rank > bar.movedCard.rank;
       if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
@@ -1060,6 +1159,8 @@ class FastSearch {
         q.rank = m.runRank;
         q.sourceRunAfter = m.secondRun;
         q.sourceHidden = m.hidden;
+        // A step that uncovers a card outranks a bar that uncovers none, wherever it goes.
+        if (q.uncovers && bar.uncovers == 0) return true;
         if (anyDestination(q, c, keeps, m.topRun, m.runRank, m.runSuit, m.count == m.topRun))
           return true;
       }
