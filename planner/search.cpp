@@ -1002,9 +1002,6 @@ class FastSearch {
     if (s >= 0) after[s] = &sourceAfter;
     if (t >= 0) after[t] = &targetAfter;
 
-    int least = kNoBlocks;  // the two fewest blocks of the counted columns, as MeasureLeafBlocks
-    int leastColumn = -1;
-    int second = kNoBlocks;
     bool anyUncounted = false;
     // The three fewest blocks of the counted columns and their columns, as PrepareFewestBlocks.
     std::array<std::pair<int, int>, 3> fewest;
@@ -1017,14 +1014,7 @@ class FastSearch {
       const int blocks = m.blocks;
       if (blocks == 0 && recognisedBlocks_[c] == 0) {
         anyUncounted = true;
-      } else if (blocks < least) {
-        second = least;
-        least = blocks;
-        leastColumn = c;
-      } else if (blocks < second) {
-        second = blocks;
-      }
-      if (!(blocks == 0 && recognisedBlocks_[c] == 0)) {
+      } else {
         auto& [first, next, third] = fewest;
         if (first.second < 0 || blocks < first.first) {
           third = next;
@@ -1045,6 +1035,10 @@ class FastSearch {
       }
     }
     const bool anyEmpty = leafEmpty > 0;
+    // The two fewest blocks of the counted columns, as MeasureLeafBlocks has them.
+    const int least = fewest[0].first;
+    const int leastColumn = fewest[0].second;
+    const int second = fewest[1].first;
     // The longest top run of a column that a card of this rank and suit can join, if any.
     auto onto = [&](int rank, int suit) -> int {
       return IsKnownFace(rank, suit) && rank < kRankKing ? runOnto[suit][rank + 1] : 0;
