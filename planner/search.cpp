@@ -671,6 +671,13 @@ class FastSearch {
     std::array<unsigned, 2> runs{};  // by whether the sequence has uncovered a card already
     std::array<unsigned, 2> tops{};
     int lowest = kNoBlocks;  // the lower bound for any column
+    // Of the columns now: the five fewest blocks of the counted ones and their columns (fewer
+    // first; the same blocks in column order), the columns left out of the count, the empty
+    // columns, and the longest top run of a column whose top card is of each suit and rank.
+    std::array<std::pair<int, int>, 5> fewest{};
+    unsigned uncounted = 0;
+    int empty = 0;
+    std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
     // The four longest top runs now and their columns, longest first.
     std::array<std::pair<int, int>, 4> longestRuns{};
     // Columns whose top run is a full suit's, and for each column the columns whose top run
@@ -679,6 +686,8 @@ class FastSearch {
     unsigned completing = 0;  // columns with a partner
     std::array<unsigned, kColumnSlots> partners{};
   };
+
+  bool Counted(int c, int blocks) const { return !(blocks == 0 && recognisedBlocks_[c] == 0); }
 
   // Fills the screen of the current node for `bar`.
   void PrepareLeafScreen(const Step& bar) const {
@@ -691,6 +700,26 @@ class FastSearch {
     sc.fullAlone = sc.completing = 0;
     sc.partners.fill(0);
     const int n = columnCount_;
+    sc.fewest.fill({kNoBlocks, -1});
+    sc.uncounted = 0;
+    sc.empty = 0;
+    for (auto& bySuit : sc.runOnto) bySuit.fill(0);
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (Counted(c, m.blocks)) {
+        std::pair<int, int> entry{m.blocks, c};
+        for (auto& slot : sc.fewest)
+          if (slot.second < 0 || entry.first < slot.first) std::swap(entry, slot);
+      } else {
+        sc.uncounted |= 1u << c;
+      }
+      if (m.count == 0) {
+        ++sc.empty;
+      } else if (IsKnownFace(m.topRank, m.topSuit)) {
+        int& longest = sc.runOnto[m.topSuit][m.topRank];
+        longest = std::max(longest, m.topRun);
+      }
+    }
     int least = kNoBlocks;  // the two fewest blocks of the counted columns now
     int leastColumn = -1;
     int second = kNoBlocks;
@@ -994,6 +1023,7 @@ class FastSearch {
     const ScreenResult screen = ScreenLeaf(move, step, bar, sourceAfter, targetAfter, cells);
     if (screen.mayCompleteSuit) return true;
     if (screen.columns == 0 && !screen.cells) return false;
+    const LeafScreen& sc = leafScreen_;
     const bool anyOpenCell = std::any_of(
         cells.begin(), cells.end(), [](const Card& cell) { return cell.rank == kRankPlaceholder; });
     const int n = columnCount_;
@@ -1002,46 +1032,54 @@ class FastSearch {
     if (s >= 0) after[s] = &sourceAfter;
     if (t >= 0) after[t] = &targetAfter;
 
-    bool anyUncounted = false;
-    // The three fewest blocks of the counted columns and their columns, as PrepareFewestBlocks.
+    // The leaf node's counts, from the screen's of the columns now and the two changed piles.
+    const unsigned changed = (s >= 0 ? 1u << s : 0u) | (t >= 0 ? 1u << t : 0u);
+    bool anyUncounted = (sc.uncounted & ~changed) != 0;
+    // The three fewest blocks of the counted columns and their columns, as PrepareFewestBlocks
+    // (fewer first; the same blocks in column order).
     std::array<std::pair<int, int>, 3> fewest;
     fewest.fill({kNoBlocks, -1});
-    int leafEmpty = 0;
-    // The longest top run of a column whose top card is of each suit and rank.
-    std::array<std::array<std::uint8_t, kRankKing + 1>, kSuitClubs + 1> runOnto{};
-    for (int c = 0; c < n; ++c) {
+    auto noteBlocks = [&](int blocks, int c) {
+      std::pair<int, int> entry{blocks, c};
+      for (auto& slot : fewest)
+        if (slot.second < 0 || entry.first < slot.first ||
+            (entry.first == slot.first && entry.second < slot.second))
+          std::swap(entry, slot);
+    };
+    int kept = 0;
+    for (const auto& [blocks, c] : sc.fewest) {
+      if (c < 0 || kept == 3) break;
+      if (changed >> c & 1u) continue;
+      noteBlocks(blocks, c);
+      ++kept;
+    }
+    int leafEmpty = sc.empty;
+    for (int c : {s, t}) {
+      if (c < 0) continue;
       const ColumnMeasures& m = *after[c];
-      const int blocks = m.blocks;
-      if (blocks == 0 && recognisedBlocks_[c] == 0) {
+      if (Counted(c, m.blocks))
+        noteBlocks(m.blocks, c);
+      else
         anyUncounted = true;
-      } else {
-        auto& [first, next, third] = fewest;
-        if (first.second < 0 || blocks < first.first) {
-          third = next;
-          next = first;
-          first = {blocks, c};
-        } else if (next.second < 0 || blocks < next.first) {
-          third = next;
-          next = {blocks, c};
-        } else if (third.second < 0 || blocks < third.first) {
-          third = {blocks, c};
-        }
-      }
-      if (m.count == 0) {
-        ++leafEmpty;
-      } else if (IsKnownFace(m.topRank, m.topSuit)) {
-        std::uint8_t& longest = runOnto[m.topSuit][m.topRank];
-        longest = std::max(longest, static_cast<std::uint8_t>(std::min(m.topRun, kMaxRunLength)));
-      }
+      leafEmpty += (m.count == 0 ? 1 : 0) - (measures_[c].count == 0 ? 1 : 0);
     }
     const bool anyEmpty = leafEmpty > 0;
     // The two fewest blocks of the counted columns, as MeasureLeafBlocks has them.
     const int least = fewest[0].first;
     const int leastColumn = fewest[0].second;
     const int second = fewest[1].first;
-    // The longest top run of a column that a card of this rank and suit can join, if any.
+    // At least the longest top run of a column that a card of this rank and suit can join:
+    // the screen's of the columns now, or a changed pile's.
     auto onto = [&](int rank, int suit) -> int {
-      return IsKnownFace(rank, suit) && rank < kRankKing ? runOnto[suit][rank + 1] : 0;
+      if (!IsKnownFace(rank, suit) || rank >= kRankKing) return 0;
+      int longest = sc.runOnto[suit][rank + 1];
+      for (int c : {s, t}) {
+        if (c < 0) continue;
+        const ColumnMeasures& m = *after[c];
+        if (m.count > 0 && m.topRank == rank + 1 && m.topSuit == suit)
+          longest = std::max(longest, m.topRun);
+      }
+      return longest;
     };
     const bool carried = step.uncovers != 0;
     const int cap = anyUncounted ? 1 : kNoBlocks;
