@@ -15,12 +15,14 @@
 namespace brovik {
 namespace {
 
+// The direct search is slow under the sanitizers: there the boards are searched less deep.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kBoards = 6;
+constexpr int kDeepest = 2;
 #else
 constexpr int kBoards = 20;
-#endif
 constexpr int kDeepest = 3;
+#endif
 
 // One suit (now and then two), runs of up to a full suit, a face-down card under a few
 // columns, empty columns, and cells that are open, empty or hold a card.
@@ -71,7 +73,7 @@ void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector<MoveDa
   }
 }
 
-TEST(SearchOracle, LateGameBoardsDecideAsTheDirectSearchAtDepthThree) {
+TEST(SearchOracle, LateGameBoardsDecideAsTheDirectSearchDeep) {
   std::mt19937 rng(4242);
   int found = 0;
   for (int round = 0; round < kBoards; ++round) {
