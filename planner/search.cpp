@@ -678,6 +678,11 @@ class FastSearch {
     unsigned uncounted = 0;
     int empty = 0;
     std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
+    // The empty columns; the columns whose top card is of each suit and rank; the columns whose
+    // top run goes onto a card of each suit and rank.
+    unsigned emptyColumns = 0;
+    std::array<std::array<unsigned, kRankKing + 1>, kSuitClubs + 1> topsAt{};
+    std::array<std::array<unsigned, kRankKing + 1>, kSuitClubs + 1> runsOnto{};
     // The four longest top runs now and their columns, longest first.
     std::array<std::pair<int, int>, 4> longestRuns{};
     // Columns whose top run is a full suit's, and for each column the columns whose top run
@@ -703,7 +708,10 @@ class FastSearch {
     sc.fewest.fill({kNoBlocks, -1});
     sc.uncounted = 0;
     sc.empty = 0;
+    sc.emptyColumns = 0;
     for (auto& bySuit : sc.runOnto) bySuit.fill(0);
+    for (auto& bySuit : sc.topsAt) bySuit.fill(0);
+    for (auto& bySuit : sc.runsOnto) bySuit.fill(0);
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
       if (Counted(c, m.blocks)) {
@@ -715,10 +723,14 @@ class FastSearch {
       }
       if (m.count == 0) {
         ++sc.empty;
+        sc.emptyColumns |= 1u << c;
       } else if (IsKnownFace(m.topRank, m.topSuit)) {
         int& longest = sc.runOnto[m.topSuit][m.topRank];
         longest = std::max(longest, m.topRun);
+        sc.topsAt[m.topSuit][m.topRank] |= 1u << c;
       }
+      if (m.topRun > 0 && IsKnownFace(m.runRank, m.runSuit) && m.runRank < kRankKing)
+        sc.runsOnto[m.runSuit][m.runRank + 1] |= 1u << c;
     }
     int least = kNoBlocks;  // the two fewest blocks of the counted columns now
     int leastColumn = -1;
@@ -809,6 +821,26 @@ class FastSearch {
       if (d != c && Joins(m, at(d)) && PassesByRuns(m.topRun + at(d).topRun, m.secondRun))
         return true;
     return false;
+  }
+
+  // RunMayPass for the destinations `joins` (the columns of `at` the run joins) alone.
+  template <class At>
+  bool RunMayPassOnto(const ColumnMeasures& m, bool anyEmpty, unsigned joins, const At& at) const {
+    if (anyEmpty && m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
+        PassesByRuns(m.topRun, m.secondRun))
+      return true;
+    for (; joins != 0; joins &= joins - 1)
+      if (PassesByRuns(m.topRun + at(std::countr_zero(joins)).topRun, m.secondRun)) return true;
+    return false;
+  }
+
+  // The columns of `at` (but c) that the top run of a column c measured m joins on its suit.
+  template <class At>
+  unsigned JoinsOf(int c, const ColumnMeasures& m, const At& at) const {
+    unsigned joins = 0;
+    for (int d = 0; d < columnCount_; ++d)
+      if (d != c && Joins(m, at(d))) joins |= 1u << d;
+    return joins;
   }
 
   // Whether the top run of a column measured m goes onto a column measured `onto` on its own
@@ -931,13 +963,24 @@ class FastSearch {
         return result;
       }
       result.columns = (sc.runs[0] | sc.tops[0]) & ~changed;
-      bool anyEmpty = false;
-      for (int d = 0; d < n; ++d) anyEmpty = anyEmpty || after(d).count == 0;
+      bool anyEmpty = (sc.emptyColumns & ~changed) != 0;
+      for (int c : {s, t}) anyEmpty = anyEmpty || (c >= 0 && after(c).count == 0);
+      // The columns whose top card a run with this lowest card joins: from the screen's tables
+      // for the columns left alone, looked at for the changed piles.
+      auto joinsOf = [&](int c, const ColumnMeasures& m) {
+        if (!IsKnownFace(m.runRank, m.runSuit) || m.runRank >= kRankKing)
+          return JoinsOf(c, m, after);
+        unsigned joins = sc.topsAt[m.runSuit][m.runRank + 1] & ~changed;
+        for (int e : {s, t})
+          if (e >= 0 && e != c && Joins(m, after(e))) joins |= 1u << e;
+        return joins;
+      };
       for (int c : {s, t}) {  // the changed piles as sources ...
         if (c < 0) continue;
         const ColumnMeasures& m = after(c);
         if (m.count == 0) continue;
-        if ((m.topRun > 0 && (m.runOnFaceless || RunMayPass(m, c, anyEmpty, after))) ||
+        if ((m.topRun > 0 &&
+             (m.runOnFaceless || RunMayPassOnto(m, anyEmpty, joinsOf(c, m), after))) ||
             (m.topRun == 1 && board_.useFreeCell &&
              (m.topOnFaceless || PassesByRuns(1, m.secondRun))))
           result.columns |= 1u << c;
@@ -945,9 +988,19 @@ class FastSearch {
       for (int d : {s, t}) {  // ... and as destinations
         if (d < 0) continue;
         const ColumnMeasures& dm = after(d);
-        for (int c = 0; c < n; ++c) {
+        unsigned sources = 0;
+        if (dm.count == 0 || !IsKnownFace(dm.topRank, dm.topSuit)) {
+          for (int c = 0; c < n; ++c) sources |= 1u << c;
+        } else {
+          sources = sc.runsOnto[dm.topSuit][dm.topRank] & ~changed;
+          for (int e : {s, t})
+            if (e >= 0) sources |= 1u << e;
+        }
+        sources &= ~(1u << d);
+        for (; sources != 0; sources &= sources - 1) {
+          const int c = std::countr_zero(sources);
           const ColumnMeasures& m = after(c);
-          if (c == d || m.topRun == 0) continue;
+          if (m.topRun == 0) continue;
           const bool passes = dm.count == 0
                                   ? m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
                                         PassesByRuns(m.topRun, m.secondRun)
@@ -963,7 +1016,7 @@ class FastSearch {
         card.topRun = 1;
         card.runRank = cell.rank;
         card.runSuit = cell.suit;
-        result.cells = RunMayPass(card, -1, anyEmpty, after);
+        result.cells = RunMayPassOnto(card, anyEmpty, joinsOf(-1, card), after);
       }
       return result;
     }
