@@ -21,8 +21,12 @@
 //   which returns at once;
 // - in suit mode a node succeeds only with a move of its own board that completes a suit, and
 //   the deeper levels can never change the result, so only the first level is enumerated;
-// - a stop request (board.stopRequest) is asked at every node; once it is made the search
-//   ends without a result.
+// - one level above the leaves, a step is not made when no step of the leaf node after it can
+//   complete a suit or outrank the bar that node would get (see Node on bars): the measures of
+//   the two piles the step changes stand in for the leaf's board (LeafMayMatter), and what the
+//   other columns offer is judged once per node and bar (LeafScreen);
+// - a stop request (board.stopRequest) is asked at every node, and at every step not made;
+//   once it is made the search ends without a result.
 // The steps returned are rebuilt by replaying the chosen sequence, with their board snapshots.
 
 namespace brovik {
@@ -1274,8 +1278,8 @@ class FastSearch {
     return false;
   }
 
-  // The measures JudgeSources, MostCandidates and MeasureLeafBlocks read (count, blocks, top
-  // run, top card, the top run's lowest card, the faceless cards under them) of column c
+  // The measures the leaf checks read (count, hidden cards, blocks, the top two runs, the top
+  // card, the top run's lowest card, the faceless cards under them) of column c
   // keeping its bottom `left` cards: without its top run, or without the top card of a run of
   // two or more. Runs are peeled from the top, so the runs below keep their lengths.
   ColumnMeasures WithoutTop(int c, int left) const {
