@@ -21,8 +21,12 @@
 //   which returns at once;
 // - in suit mode a node succeeds only with a move of its own board that completes a suit, and
 //   the deeper levels can never change the result, so only the first level is enumerated;
-// - a stop request (board.stopRequest) is asked at every node; once it is made the search
-//   ends without a result.
+// - one level above the leaves, a step is not made when no step of the leaf node after it can
+//   complete a suit or outrank the bar that node would get (see Node on bars): the measures of
+//   the two piles the step changes stand in for the leaf's board (LeafMayMatter), and what the
+//   other columns offer is judged once per node and bar (LeafScreen);
+// - a stop request (board.stopRequest) is asked at every node, and at every step not made;
+//   once it is made the search ends without a result.
 // The steps returned are rebuilt by replaying the chosen sequence, with their board snapshots.
 
 namespace brovik {
@@ -79,6 +83,11 @@ using RunCounts = std::array<int, kMaxRunLength + 1>;  // runs by length 1..13
 
 bool IsFaceless(const Card& card) {
   return card.rank == kRankFaceDown || card.rank == kRankClosed;
+}
+
+// A card whose rank and suit the searches can tell apart from every other.
+bool IsKnownFace(int rank, int suit) {
+  return IsFaceRank(rank) && suit >= kSuitNone && suit <= kSuitClubs;
 }
 
 class FastSearch {
@@ -162,12 +171,9 @@ class FastSearch {
       // The longest top run of a column whose top card is of each suit and rank: the longest
       // run a card one rank below can join.
       std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
-      auto known = [](int rank, int suit) {
-        return IsFaceRank(rank) && suit >= kSuitNone && suit <= kSuitClubs;
-      };
       for (int t = 0; t < n; ++t) {
         const ColumnMeasures& tm = measures_[t];
-        if (tm.count > 0 && known(tm.topRank, tm.topSuit)) {
+        if (tm.count > 0 && IsKnownFace(tm.topRank, tm.topSuit)) {
           int& longest =
               runOnto[static_cast<std::size_t>(tm.topSuit)][static_cast<std::size_t>(tm.topRank)];
           longest = std::max(longest, tm.topRun);
@@ -176,7 +182,7 @@ class FastSearch {
       // The longest run a step that moves `moved` cards down to this card can leave at its
       // destination: its own, or joined to a column of its suit one rank above.
       auto longestAfter = [&](int moved, int rank, int suit) {
-        if (!known(rank, suit) || rank >= kRankKing) return moved;
+        if (!IsKnownFace(rank, suit) || rank >= kRankKing) return moved;
         return moved + runOnto[static_cast<std::size_t>(suit)][static_cast<std::size_t>(rank + 1)];
       };
       for (int s = 0; s < n; ++s) {
@@ -296,9 +302,11 @@ class FastSearch {
     return considered;
   }
 
-  bool DestinationAllowed(int t) const {
+  bool DestinationAllowed(int t) const { return AllowedAfter(t, measures_[t].count == 0); }
+
+  // Whether column t, empty or not, may take a step of this search.
+  bool AllowedAfter(int t, bool empty) const {
     if (t == kFreeColumn && !board_.useFreeColumn) return false;
-    const bool empty = measures_[t].count == 0;
     if (improve_) return !(t == kFreeColumn && empty && rules_.rootEmpty >= 2);
     if (t == kFreeColumn && !rules_.freeColumnAllowed) return false;
     return board_.emptyTargets || !empty;
@@ -562,6 +570,7 @@ class FastSearch {
     std::vector<Step>& best = best_[static_cast<std::size_t>(level)];
     NotePathPiles();
     const bool leaf = depth == maxDepth_;
+    if (!leaf) leafScreen_.ready = false;
     if (leaf) leafBlocks_ = MeasureLeafBlocks();
     const Step* filter = leaf ? bar : nullptr;
     if (Generate(depth, candidates, filter) > kMaxSolutions && filter != nullptr) {
@@ -630,6 +639,11 @@ class FastSearch {
         if (board_.stopRequest.Requested()) return false;
         continue;
       }
+      // Nor need a leaf node none of whose steps can matter.
+      if (raised != nullptr && depth + 1 == maxDepth_ && !LeafMayMatter(move, st, *raised)) {
+        if (board_.stopRequest.Requested()) return false;
+        continue;
+      }
       st.toIndex = st.toPile >= 0 ? measures_[st.toPile].count : 0;
       Undo undo;
       Apply(move, undo);
@@ -647,6 +661,679 @@ class FastSearch {
       if (deeper.back().targetRunAfter == kFullSuitRun) break;
     }
     return stored > 0;
+  }
+
+  // What LeafMayMatter can tell of all the steps of the current node (one level above the
+  // leaves) at once, for one bar: which columns as they are now may give the leaf node after a
+  // step a last step that outranks the bar (a completed suit aside), whatever that step did to
+  // the other columns. A column's fewest blocks after a last step from it are at least the
+  // fewest of the other counted columns now or of any column a step may have taken from
+  // (`lowestTaken`), or 1 when a column may be left out of the count.
+  struct LeafScreen {
+    bool ready = false;
+    Step bar;                        // the bar it holds for
+    std::array<unsigned, 2> runs{};  // by whether the sequence has uncovered a card already
+    std::array<unsigned, 2> tops{};
+    int lowest = kNoBlocks;  // the lower bound for any column
+    // Of the columns now: the five fewest blocks of the counted ones and their columns (fewer
+    // first; the same blocks in column order), the columns left out of the count, the empty
+    // columns, and the longest top run of a column whose top card is of each suit and rank.
+    std::array<std::pair<int, int>, 5> fewest{};
+    unsigned uncounted = 0;
+    int empty = 0;
+    std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
+    // The empty columns; the columns whose top card is of each suit and rank; the columns whose
+    // top run goes onto a card of each suit and rank.
+    unsigned emptyColumns = 0;
+    std::array<std::array<unsigned, kRankKing + 1>, kSuitClubs + 1> topsAt{};
+    std::array<std::array<unsigned, kRankKing + 1>, kSuitClubs + 1> runsOnto{};
+    // The four longest top runs now and their columns, longest first.
+    std::array<std::pair<int, int>, 4> longestRuns{};
+    // Columns whose top run is a full suit's, and for each column the columns whose top run
+    // its top run completes to a full suit.
+    unsigned fullAlone = 0;
+    unsigned completing = 0;  // columns with a partner
+    std::array<unsigned, kColumnSlots> partners{};
+  };
+
+  bool Counted(int c, int blocks) const { return !(blocks == 0 && recognisedBlocks_[c] == 0); }
+
+  // Fills the screen of the current node for `bar`.
+  void PrepareLeafScreen(const Step& bar) const {
+    LeafScreen& sc = leafScreen_;
+    sc.ready = true;
+    sc.bar = bar;
+    sc.runs.fill(0);
+    sc.tops.fill(0);
+    sc.longestRuns.fill({0, -1});
+    sc.fullAlone = sc.completing = 0;
+    sc.partners.fill(0);
+    const int n = columnCount_;
+    sc.fewest.fill({kNoBlocks, -1});
+    sc.uncounted = 0;
+    sc.empty = 0;
+    sc.emptyColumns = 0;
+    for (auto& bySuit : sc.runOnto) bySuit.fill(0);
+    for (auto& bySuit : sc.topsAt) bySuit.fill(0);
+    for (auto& bySuit : sc.runsOnto) bySuit.fill(0);
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (Counted(c, m.blocks)) {
+        std::pair<int, int> entry{m.blocks, c};
+        for (auto& slot : sc.fewest)
+          if (slot.second < 0 || entry.first < slot.first) std::swap(entry, slot);
+      } else {
+        sc.uncounted |= 1u << c;
+      }
+      if (m.count == 0) {
+        ++sc.empty;
+        sc.emptyColumns |= 1u << c;
+      } else if (IsKnownFace(m.topRank, m.topSuit)) {
+        int& longest = sc.runOnto[m.topSuit][m.topRank];
+        longest = std::max(longest, m.topRun);
+        sc.topsAt[m.topSuit][m.topRank] |= 1u << c;
+      }
+      if (m.topRun > 0 && IsKnownFace(m.runRank, m.runSuit) && m.runRank < kRankKing)
+        sc.runsOnto[m.runSuit][m.runRank + 1] |= 1u << c;
+    }
+    int least = kNoBlocks;  // the two fewest blocks of the counted columns now
+    int leastColumn = -1;
+    int second = kNoBlocks;
+    int lowestTaken = kNoBlocks;
+    bool mayBeUncounted = false;
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      const bool unrecognised = recognisedBlocks_[c] == 0;
+      if (m.blocks == 0 && unrecognised) {
+        mayBeUncounted = true;
+      } else if (m.blocks < least) {
+        second = least;
+        least = m.blocks;
+        leastColumn = c;
+      } else if (m.blocks < second) {
+        second = m.blocks;
+      }
+      if (m.count == 0) continue;
+      // What a step taking its top run or top card leaves.
+      const bool emptied = m.count == m.topRun || m.count == 1;
+      if (emptied && unrecognised) mayBeUncounted = true;
+      lowestTaken = std::min(lowestTaken, emptied ? 0 : m.blocks - 1);
+      std::pair<int, int> run{m.topRun, c};
+      for (auto& slot : sc.longestRuns)
+        if (run.first > slot.first) std::swap(run, slot);
+    }
+    const int cap = mayBeUncounted ? 1 : kNoBlocks;
+    sc.lowest = std::min({least, lowestTaken, cap});
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0) continue;
+      if (m.topRun >= kFullSuitRun) sc.fullAlone |= 1u << c;
+      for (int d = 0; d < n && m.topRun > 0; ++d)
+        if (Completes(m.topRun, {m.runRank, m.runSuit}, measures_[d])) {
+          sc.partners[c] |= 1u << d;
+          sc.completing |= 1u << c;
+        }
+    }
+    if (bar.uncovers == 0) {
+      // Against a bar that uncovers nothing, a last step that uncovers nothing must tie or beat
+      // it on the run at its destination (a joined run or an empty column now), and then on the
+      // run its source keeps. With a card uncovered the sequence outranks it anyway.
+      bool anyEmpty = false;
+      for (int d = 0; d < n; ++d) anyEmpty = anyEmpty || measures_[d].count == 0;
+      auto now = [this](int d) -> const ColumnMeasures& { return measures_[d]; };
+      for (int c = 0; c < n; ++c) {
+        const ColumnMeasures& m = measures_[c];
+        if (m.count == 0) continue;
+        if (m.topRun > 0 && (m.runOnFaceless || RunMayPass(m, c, anyEmpty, now)))
+          sc.runs[0] |= 1u << c;
+        if (m.topRun == 1 && board_.useFreeCell &&
+            (m.topOnFaceless || PassesByRuns(1, m.secondRun)))
+          sc.tops[0] |= 1u << c;
+      }
+      return;
+    }
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0) continue;
+      const int others = std::min({c == leastColumn ? second : least, lowestTaken, cap});
+      if (m.topRun > 0) {
+        const int keeps = m.count == m.topRun ? 0 : m.blocks - 1;
+        if (ScreenPasses(LeafFloor(c, keeps, others), m.runRank)) {
+          sc.runs[1] |= 1u << c;
+          if (m.runOnFaceless) sc.runs[0] |= 1u << c;
+        }
+      }
+      if (m.topRun == 1 && board_.useFreeCell) {
+        const int keeps = m.count == 1 ? 0 : m.blocks - 1;
+        if (ScreenPasses(LeafFloor(c, keeps, others), m.topRank)) {
+          sc.tops[1] |= 1u << c;
+          if (m.topOnFaceless) sc.tops[0] |= 1u << c;
+        }
+      }
+    }
+  }
+
+  // Against a bar that uncovers nothing: whether the top run of column c (measured m) may
+  // tie or beat it on the runs, joined to a column of `at` or moved into an empty column.
+  template <class At>
+  bool RunMayPass(const ColumnMeasures& m, int c, bool anyEmpty, const At& at) const {
+    const int n = columnCount_;
+    if (anyEmpty && m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
+        PassesByRuns(m.topRun, m.secondRun))
+      return true;
+    for (int d = 0; d < n; ++d)
+      if (d != c && Joins(m, at(d)) && PassesByRuns(m.topRun + at(d).topRun, m.secondRun))
+        return true;
+    return false;
+  }
+
+  // RunMayPass for the destinations `joins` (the columns of `at` the run joins) alone.
+  template <class At>
+  bool RunMayPassOnto(const ColumnMeasures& m, bool anyEmpty, unsigned joins, const At& at) const {
+    if (anyEmpty && m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
+        PassesByRuns(m.topRun, m.secondRun))
+      return true;
+    for (; joins != 0; joins &= joins - 1)
+      if (PassesByRuns(m.topRun + at(std::countr_zero(joins)).topRun, m.secondRun)) return true;
+    return false;
+  }
+
+  // The columns of `at` (but c) that the top run of a column c measured m joins on its suit.
+  template <class At>
+  unsigned JoinsOf(int c, const ColumnMeasures& m, const At& at) const {
+    unsigned joins = 0;
+    for (int d = 0; d < columnCount_; ++d)
+      if (d != c && Joins(m, at(d))) joins |= 1u << d;
+    return joins;
+  }
+
+  // Whether the top run of a column measured m goes onto a column measured `onto` on its own
+  // suit.
+  static bool Joins(const ColumnMeasures& m, const ColumnMeasures& onto) {
+    return onto.count > 0 && onto.topRank == m.runRank + 1 && onto.topSuit == m.runSuit;
+  }
+
+  // Against a bar that uncovers nothing: whether a last step that uncovers nothing, with this
+  // run at its destination and this run kept at its source, may tie or beat it.
+  bool PassesByRuns(int targetRunAfter, int sourceRunAfter) const {
+    const Step& bar = leafScreen_.bar;
+    return targetRunAfter > bar.targetRunAfter ||
+           (targetRunAfter == bar.targetRunAfter && sourceRunAfter >= bar.sourceRunAfter);
+  }
+
+  // Whether `moved` cards, the lowest `bottom`, complete a full suit on a column measured `onto`.
+  static bool Completes(int moved, Face bottom, const ColumnMeasures& onto) {
+    return onto.count > 0 && onto.topRank == bottom.rank + 1 && onto.topSuit == bottom.suit &&
+           moved + onto.topRun >= kFullSuitRun;
+  }
+
+  // The fewest blocks after a last step from column c that leaves `keeps` blocks there, at
+  // least, when the other columns have at least `others`.
+  int LeafFloor(int c, int keeps, int others) const {
+    return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
+  }
+
+  // Whether a last step that uncovers a card, with at least this many fewest blocks and this
+  // moved card, may tie or beat the screen's bar on those two.
+  bool ScreenPasses(int floor, int rank) const {
+    const LeafScreen& sc = leafScreen_;
+    return floor < sc.bar.minBlocks || (floor == sc.bar.minBlocks && rank >= sc.bar.movedCard.rank);
+  }
+
+  // The screen for one step of the current node, given the measures of the two piles it
+  // changes and the cells after it. Empty when a last step of the leaf node after it may
+  // complete a suit; otherwise the columns from which a last step may outrank the bar (the
+  // changed piles judged against the lower bound for any column), and whether a cell's card
+  // may.
+  struct ScreenResult {
+    bool mayCompleteSuit = false;
+    unsigned columns = 0;
+    bool cells = false;
+  };
+
+  ScreenResult ScreenLeaf(const CandidateMove& move, const Step& step, const Step& bar,
+                          const ColumnMeasures& sourceAfter, const ColumnMeasures& targetAfter,
+                          const Cells& cells) const {
+    LeafScreen& sc = leafScreen_;
+    if (!sc.ready || sc.bar.uncovers != bar.uncovers || sc.bar.minBlocks != bar.minBlocks ||
+        sc.bar.movedCard.rank != bar.movedCard.rank ||
+        sc.bar.targetRunAfter != bar.targetRunAfter || sc.bar.sourceRunAfter != bar.sourceRunAfter)
+      PrepareLeafScreen(bar);
+    ScreenResult result;
+    const int n = columnCount_;
+    const int s = move.fromPile;
+    const int t = move.toPile;
+    unsigned changed = 0;
+    if (s >= 0) changed |= 1u << s;
+    if (t >= 0) changed |= 1u << t;
+    auto after = [&](int c) -> const ColumnMeasures& {
+      return c == s ? sourceAfter : c == t ? targetAfter : measures_[c];
+    };
+    // A completed suit: a full suit's run, or a run (a cell card: one of one card) and a top
+    // run that make one together. Among the columns the step leaves alone, the pairs are known;
+    // the changed piles and the cells are looked at when the longest top run allows.
+    if (((sc.fullAlone & ~changed) != 0)) {
+      result.mayCompleteSuit = true;
+      return result;
+    }
+    for (unsigned sources = sc.completing & ~changed; sources != 0; sources &= sources - 1) {
+      if ((sc.partners[std::countr_zero(sources)] & ~changed) != 0) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+    }
+    int longest = 0;
+    for (const auto& [run, c] : sc.longestRuns) {
+      if (c < 0) break;
+      if (changed >> c & 1u) continue;
+      longest = run;
+      break;
+    }
+    for (int c : {s, t})
+      if (c >= 0) longest = std::max(longest, after(c).topRun);
+    auto anyCompleted = [&](int moved, Face bottom, int except) {
+      for (int d = 0; d < n; ++d)
+        if (d != except && Completes(moved, bottom, after(d))) return true;
+      return false;
+    };
+    for (int c : {s, t}) {
+      if (c < 0) continue;
+      const ColumnMeasures& m = after(c);
+      if (m.count == 0 || m.topRun + longest < kFullSuitRun) continue;
+      if (m.topRun >= kFullSuitRun || anyCompleted(m.topRun, {m.runRank, m.runSuit}, c)) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+      for (int d = 0; d < n; ++d) {  // a run of another column onto this one
+        const ColumnMeasures& dm = after(d);
+        if (d != c && dm.topRun > 0 && Completes(dm.topRun, {dm.runRank, dm.runSuit}, m)) {
+          result.mayCompleteSuit = true;
+          return result;
+        }
+      }
+    }
+    for (const Card& cell : cells) {
+      if (IsFaceRank(cell.rank) && 1 + longest >= kFullSuitRun &&
+          anyCompleted(1, {cell.rank, cell.suit}, -1)) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+    }
+    const int carried = step.uncovers != 0 ? 1 : 0;
+    if (bar.uncovers == 0) {
+      // Every last step after a card uncovered outranks this bar.
+      if (carried != 0) {
+        result.mayCompleteSuit = true;
+        return result;
+      }
+      result.columns = (sc.runs[0] | sc.tops[0]) & ~changed;
+      bool anyEmpty = (sc.emptyColumns & ~changed) != 0;
+      for (int c : {s, t}) anyEmpty = anyEmpty || (c >= 0 && after(c).count == 0);
+      // The columns whose top card a run with this lowest card joins: from the screen's tables
+      // for the columns left alone, looked at for the changed piles.
+      auto joinsOf = [&](int c, const ColumnMeasures& m) {
+        if (!IsKnownFace(m.runRank, m.runSuit) || m.runRank >= kRankKing)
+          return JoinsOf(c, m, after);
+        unsigned joins = sc.topsAt[m.runSuit][m.runRank + 1] & ~changed;
+        for (int e : {s, t})
+          if (e >= 0 && e != c && Joins(m, after(e))) joins |= 1u << e;
+        return joins;
+      };
+      for (int c : {s, t}) {  // the changed piles as sources ...
+        if (c < 0) continue;
+        const ColumnMeasures& m = after(c);
+        if (m.count == 0) continue;
+        if ((m.topRun > 0 &&
+             (m.runOnFaceless || RunMayPassOnto(m, anyEmpty, joinsOf(c, m), after))) ||
+            (m.topRun == 1 && board_.useFreeCell &&
+             (m.topOnFaceless || PassesByRuns(1, m.secondRun))))
+          result.columns |= 1u << c;
+      }
+      for (int d : {s, t}) {  // ... and as destinations
+        if (d < 0) continue;
+        const ColumnMeasures& dm = after(d);
+        unsigned sources = 0;
+        if (dm.count == 0 || !IsKnownFace(dm.topRank, dm.topSuit)) {
+          for (int c = 0; c < n; ++c) sources |= 1u << c;
+        } else {
+          sources = sc.runsOnto[dm.topSuit][dm.topRank] & ~changed;
+          for (int e : {s, t})
+            if (e >= 0) sources |= 1u << e;
+        }
+        sources &= ~(1u << d);
+        for (; sources != 0; sources &= sources - 1) {
+          const int c = std::countr_zero(sources);
+          const ColumnMeasures& m = after(c);
+          if (m.topRun == 0) continue;
+          const bool passes = dm.count == 0
+                                  ? m.count > m.topRun && m.topRun <= kMaxFaceUpInColumn &&
+                                        PassesByRuns(m.topRun, m.secondRun)
+                                  : Joins(m, dm) && PassesByRuns(m.topRun + dm.topRun, m.secondRun);
+          if (passes) result.columns |= 1u << c;
+        }
+      }
+      for (int k = 0; k < kCellCount && !result.cells; ++k) {  // a cell's card, as a run of one
+        const Card& cell = cells[k];
+        if (!IsFaceRank(cell.rank) || CellPile(k) == t) continue;
+        ColumnMeasures card;
+        card.count = 2;  // as a run on a card of its column, so that it may go into an empty one
+        card.topRun = 1;
+        card.runRank = cell.rank;
+        card.runSuit = cell.suit;
+        result.cells = RunMayPassOnto(card, anyEmpty, joinsOf(-1, card), after);
+      }
+      return result;
+    }
+    result.columns = (sc.runs[carried] | sc.tops[carried]) & ~changed;
+    // The changed piles and the cells against the lower bound for any column.
+    auto passes = [&](bool uncovers, int c, int keeps, int rank) {
+      return uncovers && ScreenPasses(LeafFloor(c, keeps, sc.lowest), rank);
+    };
+    for (int c : {s, t}) {
+      if (c < 0) continue;
+      const ColumnMeasures& m = after(c);
+      if (m.count == 0) continue;
+      if ((m.topRun > 0 && passes(carried != 0 || m.runOnFaceless, c,
+                                  m.count == m.topRun ? 0 : m.blocks - 1, m.runRank)) ||
+          (m.topRun == 1 && board_.useFreeCell &&
+           passes(carried != 0 || m.topOnFaceless, c, m.count == 1 ? 0 : m.blocks - 1, m.topRank)))
+        result.columns |= 1u << c;
+    }
+    for (const Card& cell : cells)
+      result.cells = result.cells ||
+                     (IsFaceRank(cell.rank) && carried != 0 && ScreenPasses(sc.lowest, cell.rank));
+    return result;
+  }
+
+  // False when no step of the leaf node after the candidate `move` (described by `step`) can
+  // complete a suit or outrank `bar`, the bar that node would get: then, as for a node given a
+  // bar, what it finds does not matter to its caller, and it need not be entered. Worked out
+  // without making the move, from the measures the two piles it changes would have, for the bar
+  // a node holds most of the time: one that uncovers a card and lands on its own suit. Then a
+  // last step can outrank it only when it uncovers a card too, lands on its own suit (a
+  // column's top card of the same suit one rank above, an empty column, or a cell when the card
+  // is not on its own run), and ties or beats the bar on the fewest blocks (at least the floor
+  // of Generate's source checks) and then on the moved card's rank and the run at the
+  // destination. True for any other bar.
+  bool LeafMayMatter(const CandidateMove& move, const Step& step, const Step& bar) const {
+    if (bar.uncovers < 0 || bar.uncovers > 1 || bar.sameSuit == 0) return true;
+    const int s = move.fromPile;
+    const int t = move.toPile;
+    ColumnMeasures sourceAfter;
+    ColumnMeasures targetAfter;
+    if (s >= 0) sourceAfter = WithoutTop(s, move.fromIndex);
+    if (t >= 0 && s >= 0) {
+      const ColumnMeasures& sm = measures_[s];
+      targetAfter =
+          WithRunOnTop(measures_[t], sm.topRun, {sm.runRank, sm.runSuit}, {sm.topRank, sm.topSuit});
+    } else if (t >= 0) {
+      targetAfter = WithRunOnTop(measures_[t], 1, step.movedCard, step.movedCard);
+    }
+    // The cells as ApplyMove leaves them.
+    Cells cells = cells_;
+    if (s < 0) {
+      if (t < 0) cells[CellIndex(t)] = cells_[CellIndex(s)];
+      cells[CellIndex(s)].SetRank(kRankFaceDown);
+    } else if (t < 0) {
+      cells[CellIndex(t)] = cols_[s][move.fromIndex];
+    }
+    const ScreenResult screen = ScreenLeaf(move, step, bar, sourceAfter, targetAfter, cells);
+    if (screen.mayCompleteSuit) return true;
+    if (screen.columns == 0 && !screen.cells) return false;
+    const LeafScreen& sc = leafScreen_;
+    const bool anyOpenCell = std::any_of(
+        cells.begin(), cells.end(), [](const Card& cell) { return cell.rank == kRankPlaceholder; });
+    const int n = columnCount_;
+    std::array<const ColumnMeasures*, kColumnSlots> after;
+    for (int c = 0; c < n; ++c) after[c] = &measures_[c];
+    if (s >= 0) after[s] = &sourceAfter;
+    if (t >= 0) after[t] = &targetAfter;
+
+    // The leaf node's counts, from the screen's of the columns now and the two changed piles.
+    const unsigned changed = (s >= 0 ? 1u << s : 0u) | (t >= 0 ? 1u << t : 0u);
+    bool anyUncounted = (sc.uncounted & ~changed) != 0;
+    // The three fewest blocks of the counted columns and their columns, as PrepareFewestBlocks
+    // (fewer first; the same blocks in column order).
+    std::array<std::pair<int, int>, 3> fewest;
+    fewest.fill({kNoBlocks, -1});
+    auto noteBlocks = [&](int blocks, int c) {
+      std::pair<int, int> entry{blocks, c};
+      for (auto& slot : fewest)
+        if (slot.second < 0 || entry.first < slot.first ||
+            (entry.first == slot.first && entry.second < slot.second))
+          std::swap(entry, slot);
+    };
+    int kept = 0;
+    for (const auto& [blocks, c] : sc.fewest) {
+      if (c < 0 || kept == 3) break;
+      if (changed >> c & 1u) continue;
+      noteBlocks(blocks, c);
+      ++kept;
+    }
+    int leafEmpty = sc.empty;
+    for (int c : {s, t}) {
+      if (c < 0) continue;
+      const ColumnMeasures& m = *after[c];
+      if (Counted(c, m.blocks))
+        noteBlocks(m.blocks, c);
+      else
+        anyUncounted = true;
+      leafEmpty += (m.count == 0 ? 1 : 0) - (measures_[c].count == 0 ? 1 : 0);
+    }
+    const bool anyEmpty = leafEmpty > 0;
+    // The two fewest blocks of the counted columns, as MeasureLeafBlocks has them.
+    const int least = fewest[0].first;
+    const int leastColumn = fewest[0].second;
+    const int second = fewest[1].first;
+    // At least the longest top run of a column that a card of this rank and suit can join:
+    // the screen's of the columns now, or a changed pile's.
+    auto onto = [&](int rank, int suit) -> int {
+      if (!IsKnownFace(rank, suit) || rank >= kRankKing) return 0;
+      int longest = sc.runOnto[suit][rank + 1];
+      for (int c : {s, t}) {
+        if (c < 0) continue;
+        const ColumnMeasures& m = *after[c];
+        if (m.count > 0 && m.topRank == rank + 1 && m.topSuit == suit)
+          longest = std::max(longest, m.topRun);
+      }
+      return longest;
+    };
+    const bool carried = step.uncovers != 0;
+    const int cap = anyUncounted ? 1 : kNoBlocks;
+    // The fewest blocks after a step that leaves `sourceBlocks` in column `source` and
+    // `targetBlocks` in column `target` (-1: a cell), as MeasureLeaf counts them.
+    auto minBlocksAfter = [&](int source, int sourceBlocks, int target, int targetBlocks) {
+      int fewestOthers = kNoBlocks;
+      for (const auto& [value, c] : fewest) {
+        if (c < 0) break;
+        if (c == source || c == target) continue;
+        fewestOthers = value;
+        break;
+      }
+      for (const auto& [c, blocks] : {std::pair{source, sourceBlocks}, {target, targetBlocks}})
+        if (c >= 0 && !(blocks == 0 && recognisedBlocks_[c] == 0))
+          fewestOthers = std::min(fewestOthers, blocks);
+      return fewestOthers;
+    };
+    // A last step, given by what the ranking reads of it (its fewest blocks at least `floor`),
+    // may outrank the bar: Outranks, PossiblyOutranks and StepMayMatter, as far as they can be
+    // told before the step is made.
+    struct LastStep {
+      bool uncovers = false;
+      int floor = 0;
+      int rank = 0;
+      int targetRunAfter = 0;
+      int sourceRunAfter = 0;
+      int targetRunBefore = 0;
+      int sourceHidden = 0;
+      int targetHidden = 0;
+      int emptyAfter = 0;
+    };
+    auto mayOutrank = [&](const LastStep& q) {
+      if (q.targetRunAfter >= kFullSuitRun) return true;
+      if (improve_ && q.emptyAfter < rules_.rootEmpty) return false;
+      if (q.uncovers != (bar.uncovers != 0)) return q.uncovers;
+      if (bar.uncovers == 0) {
+        if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
+        if (q.sourceRunAfter != bar.sourceRunAfter) return q.sourceRunAfter > bar.sourceRunAfter;
+        if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
+        return q.rank > bar.movedCard.rank;
+      }
+      if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
+      if (q.rank != bar.movedCard.rank) return q.rank > bar.movedCard.rank;
+      if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
+      if (q.sourceRunAfter != bar.sourceRunAfter) return q.sourceRunAfter > bar.sourceRunAfter;
+      if (q.targetRunBefore != bar.targetRunBefore) return q.targetRunBefore < bar.targetRunBefore;
+      if (q.sourceHidden != bar.sourceHidden) return q.sourceHidden < bar.sourceHidden;
+      return q.targetHidden < bar.targetHidden;
+    };
+    // Whether the leaf could outrank the bar moving `moved` cards, the lowest (rank, suit), to
+    // a column of its own suit or an empty one (not `source`; not when they are all the source
+    // holds): `q` holds what the step's destination does not decide.
+    auto anyDestination = [&](LastStep q, int source, int sourceBlocks, int moved, int rank,
+                              int suit, bool emptiesSource) {
+      const bool intoEmpty = anyEmpty && !emptiesSource && moved <= kMaxFaceUpInColumn;
+      const int emptyKept = leafEmpty + (emptiesSource ? 1 : 0);
+      // Without a destination on its suit the step cannot outrank; before looking for one, the
+      // best it could be: joined to the longest run it could join (any, for a card the table
+      // of runs leaves out).
+      const int joins = IsKnownFace(rank, suit) ? onto(rank, suit) : kFullSuitRun;
+      if (joins == 0 && !intoEmpty) return false;
+      LastStep best = q;
+      best.targetRunAfter = moved + joins;
+      best.targetRunBefore = 0;
+      best.targetHidden = 0;
+      best.emptyAfter = emptyKept;
+      if (!mayOutrank(best)) return false;
+      bool triedEmpty = false;  // a column's run goes into the first empty column it may
+      for (int d = 0; d < n; ++d) {
+        const ColumnMeasures& dm = *after[d];
+        if (d == source || !AllowedAfter(d, dm.count == 0)) continue;
+        if (dm.count == 0) {
+          if (source >= 0 && triedEmpty) continue;
+          triedEmpty = true;
+          if (!intoEmpty) continue;
+          q.floor = minBlocksAfter(source, sourceBlocks, d, 1);
+          q.targetRunAfter = moved;
+          q.targetRunBefore = 0;
+          q.targetHidden = 0;
+          q.emptyAfter = emptyKept - 1;
+        } else if (dm.topRank == rank + 1 && dm.topSuit == suit) {
+          q.floor = minBlocksAfter(source, sourceBlocks, d, dm.blocks);
+          q.targetRunAfter = moved + dm.topRun;
+          q.targetRunBefore = dm.topRun;
+          q.targetHidden = dm.hidden;
+          q.emptyAfter = emptyKept;
+        } else {
+          continue;
+        }
+        if (mayOutrank(q)) return true;
+      }
+      return false;
+    };
+    for (unsigned sources = screen.columns; sources != 0; sources &= sources - 1) {
+      const int c = std::countr_zero(sources);
+      const ColumnMeasures& m = *after[c];
+      const int others = std::min(c == leastColumn ? second : least, cap);
+      auto floorWith = [&](int keeps) {
+        return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
+      };
+      // The leaf moves nothing again from where this step has just put it.
+      const int placedAt = c == t ? step.toIndex : -1;
+      if (m.topRun > 0 && m.count - m.topRun != placedAt) {  // the top run onto a column
+        LastStep q;
+        q.uncovers = carried || m.runOnFaceless;
+        const int keeps = m.count == m.topRun ? 0 : m.blocks - 1;
+        q.floor = floorWith(keeps);
+        q.rank = m.runRank;
+        q.sourceRunAfter = m.secondRun;
+        q.sourceHidden = m.hidden;
+        // A step that uncovers a card outranks a bar that uncovers none, wherever it goes.
+        if (q.uncovers && bar.uncovers == 0) return true;
+        if (anyDestination(q, c, keeps, m.topRun, m.runRank, m.runSuit, m.count == m.topRun))
+          return true;
+      }
+      if (m.topRun == 1 && m.count - 1 != placedAt && board_.useFreeCell &&
+          anyOpenCell) {  // the top card into a cell
+        LastStep q;
+        q.uncovers = carried || m.topOnFaceless;
+        q.floor = minBlocksAfter(c, m.count == 1 ? 0 : m.blocks - 1, -1, 0);
+        q.rank = m.topRank;
+        q.targetRunAfter = 1;
+        q.sourceRunAfter = m.secondRun;
+        q.sourceHidden = m.hidden;
+        q.emptyAfter = leafEmpty + (m.count == 1 ? 1 : 0);
+        if (mayOutrank(q)) return true;
+      }
+    }
+    for (int k = 0; k < kCellCount && screen.cells; ++k) {  // a cell's card onto a column
+      const Card& cell = cells[k];
+      if (!IsFaceRank(cell.rank) || CellPile(k) == t) continue;
+      LastStep q;
+      q.uncovers = carried;
+      q.floor = std::min(least, cap);
+      q.rank = cell.rank;
+      if (anyDestination(q, -1, 0, 1, cell.rank, cell.suit, false)) return true;
+    }
+    return false;
+  }
+
+  // The measures the leaf checks read (count, hidden cards, blocks, the top two runs, the top
+  // card, the top run's lowest card, the faceless cards under them) of column c
+  // keeping its bottom `left` cards: without its top run, or without the top card of a run of
+  // two or more. Runs are peeled from the top, so the runs below keep their lengths.
+  ColumnMeasures WithoutTop(int c, int left) const {
+    const ColumnMeasures& now = measures_[c];
+    ColumnMeasures m;
+    if (left == 0) return m;
+    m.count = left;
+    m.hidden = now.hidden;  // every card taken has a face
+    const Card* cards = &cols_[c][0];
+    if (left == now.count - now.topRun) {
+      m.topRun = now.secondRun;
+      m.secondRun = m.topRun > 0 ? TopRunLengthOf(cards, left - m.topRun) : 0;
+      m.blocks = now.blocks - 1;
+    } else {
+      m.topRun = now.topRun - 1;
+      m.secondRun = now.secondRun;
+      m.blocks = now.blocks;
+    }
+    m.topRank = cards[left - 1].rank;
+    m.topSuit = cards[left - 1].suit;
+    m.topOnFaceless = left >= 2 && IsFaceless(cards[left - 2]);
+    if (m.topRun > 0) {
+      const int start = left - m.topRun;
+      m.runRank = cards[start].rank;
+      m.runSuit = cards[start].suit;
+      m.runOnFaceless = start >= 1 && IsFaceless(cards[start - 1]);
+    }
+    return m;
+  }
+
+  // The same measures of a column measured `now` after a run of `moved` cards, lowest card
+  // `bottom` and top card `top`, is put on it: a candidate's run goes onto an empty column or a
+  // card one rank above its lowest, and joins that card's run when the suits agree.
+  static ColumnMeasures WithRunOnTop(const ColumnMeasures& now, int moved, Face bottom, Face top) {
+    ColumnMeasures m;
+    m.count = now.count + moved;
+    m.hidden = now.hidden;
+    m.topRank = top.rank;
+    m.topSuit = top.suit;
+    if (now.count > 0 && now.topSuit == bottom.suit) {
+      m.topRun = now.topRun + moved;
+      m.secondRun = now.secondRun;
+      m.blocks = now.blocks;
+      m.runRank = now.runRank;
+      m.runSuit = now.runSuit;
+      m.runOnFaceless = now.runOnFaceless;
+    } else {
+      m.topRun = moved;
+      m.secondRun = now.topRun;
+      m.blocks = now.blocks + 1;
+      m.runRank = bottom.rank;
+      m.runSuit = bottom.suit;
+    }
+    return m;
   }
 
   // Whether the board after `step` (a step of the current node that uncovers nothing) has a
@@ -953,7 +1640,8 @@ class FastSearch {
   bool rootRunCountsValid_ = false;
   int empty_ = 0;
   // Caches of the current leaf-level node, filled when first needed.
-  LeafBlocks leafBlocks_;  // of the current leaf node
+  LeafBlocks leafBlocks_;          // of the current leaf node
+  mutable LeafScreen leafScreen_;  // of the current node one level above the leaves
   mutable bool fewestBlocksReady_ = false;
   mutable std::array<std::pair<int, int>, 3> fewestBlocks_{};
   mutable bool runsViewReady_ = false;
