@@ -136,8 +136,9 @@ bool ScreenReader::CheckGameArea(Board& board) {
   if (capture_.Serial() != lastCapture) tests_.SetGame(finder_.GameWindow(), finder_.Anchor());
   // Every position is measured from the anchor, so the window it was found in is the one to
   // read and press in. The window search may have kept another one, taken on trust while the
-  // game was away (a window that covered it, a second window of its class).
-  if (board.gameWindow != finder_.GameWindow()) {
+  // game was away (a window that covered it, a second window of its class). (A window the
+  // reading dropped stays dropped until the next window search.)
+  if (board.gameWindow && board.gameWindow != finder_.GameWindow()) {
     board.gameWindow = finder_.GameWindow();
     board.lastGameWindow = board.gameWindow;
   }
