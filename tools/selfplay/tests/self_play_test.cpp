@@ -189,7 +189,8 @@ TEST(FaultedSelfPlay, CampaignGamesThatSentInputElsewhereKeepItOnTheGame) {
   for (const Case c :
        {Case{1342, table::Preset::kRainy, 1, 4}, Case{1414, table::Preset::kRainy, 1, 0},
         Case{1606, table::Preset::kRainy, 1, 3}, Case{1551, table::Preset::kClassic, 4, 3},
-        Case{1473, table::Preset::kClassic, 4, 7}}) {
+        Case{1473, table::Preset::kClassic, 4, 7}, Case{1741, table::Preset::kClassic, 1, 4},
+        Case{1646, table::Preset::kClassic, 2, 1}, Case{1802, table::Preset::kClassic, 2, 3}}) {
     SCOPED_TRACE("seed " + std::to_string(c.runSeed) + " game " + std::to_string(c.game));
     GameConfig config;
     config.runSeed = c.runSeed;
