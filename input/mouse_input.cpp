@@ -157,19 +157,31 @@ bool MouseInput::DragTo(WindowId window, Point from, Point to, ButtonCode button
   auto waypoint = [&](int k) {
     return Point{Toward(a->x, b->x, sx, k), Toward(a->y, b->y, sy, k)};
   };
-  // Each stage moves, then pauses; a stop in any pause releases the button at once.
+  // Each stage moves, then pauses; a stop in any pause releases the button at once. A window
+  // closed under the drag no longer holds the pointer: every further move, the button down,
+  // would drag over whatever lies beneath, so the drag ends where the cursor is.
   bool held = Pause(timing.afterPressDelay);
-  for (int k = 1; held && k < parts; ++k) {
+  bool windowGone = false;
+  auto stillThere = [&] {
+    windowGone = windowGone || !platform_.windows.IsWindow(window);
+    return !windowGone;
+  };
+  for (int k = 1; held && k < parts && stillThere(); ++k) {
     MoveTo(waypoint(k));
     held = Pause(kWaypointPauseMs);
   }
-  if (held) {
+  if (held && stillThere()) {
     MoveTo({b->x + 1, b->y - 1});
     held = Pause(kBesideTargetPauseMs);
   }
-  if (held) {
+  if (held && stillThere()) {
     MoveTo(*b);
     held = Pause(kOnTargetPauseMs) && Pause(kTargetHoldMs + NextJitter() + timing.holdExtra);
+  }
+  if (!stillThere()) {
+    Release(physical);
+    Restore(restore, saved);
+    return false;
   }
   // A drag cut short puts the cards back where they came from.
   ReleaseAt(physical, held ? *b : *a);

@@ -108,7 +108,9 @@ class MouseInput {
                    const ClickTiming& timing);
   // Presses at `from`, travels through one waypoint half-way (or two at thirds), one pixel
   // right of and above `to`, then `to`, and releases. Knows two buttons: kPrimary and any
-  // other (the secondary). False when the window does not exist or a stop was requested.
+  // other (the secondary). False when the window does not exist or a stop was requested. A
+  // window closed during the drag ends it at once: released where the cursor is, no further
+  // move made with the button down.
   bool DragTo(WindowId window, Point from, Point to, ButtonCode button, bool restore,
               const DragTiming& timing);
 

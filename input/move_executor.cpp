@@ -92,7 +92,8 @@ bool MoveExecutor::ExecuteMove(int s, int i, int d) {
     const WindowId window = board_.gameWindow;
     if (!mouse_.DragTo(window, *from, *to, ButtonCode::kPrimary, true, pacing::kCardMove)) {
       if (Stopping()) return false;
-      // Nothing was pressed (the game covered or gone, the pointer taken): no move to count.
+      // No move made (nothing pressed: the game covered or gone, the pointer taken; or the
+      // game's window closed under the drag): no move to count.
       board_.history.pop_back();
       if (board_.undoCount > 0) --board_.undoCount;
       return false;

@@ -134,6 +134,14 @@ bool ScreenReader::CheckGameArea(Board& board) {
   // A new capture, and the anchor found in it: the screen tests start from it. (While the
   // user holds the button, the last capture and what the tests learnt from it stay.)
   if (capture_.Serial() != lastCapture) tests_.SetGame(finder_.GameWindow(), finder_.Anchor());
+  // Every position is measured from the anchor, so the window it was found in is the one to
+  // read and press in. The window search may have kept another one, taken on trust while the
+  // game was away (a window that covered it, a second window of its class). (A window the
+  // reading dropped stays dropped until the next window search.)
+  if (board.gameWindow && board.gameWindow != finder_.GameWindow()) {
+    board.gameWindow = finder_.GameWindow();
+    board.lastGameWindow = board.gameWindow;
+  }
   std::lock_guard lock(board.captureLock);
   const Rect outer = platform_.windows.WindowRect(board.gameWindow).value_or(Rect{});
   boardOrigin_ = BoardOriginOf(finder_.Anchor());

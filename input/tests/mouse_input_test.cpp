@@ -246,5 +246,50 @@ TEST_F(MouseInputTest, StopDuringADragReleasesTheButtonAndRestoresTheCursor) {
   EXPECT_EQ(desk_.Now(), start_ + 250);
 }
 
+// The game's window closed while a drag holds the button: the window no longer holds the
+// pointer, so any further move would drag over whatever lies beneath. The drag ends at once,
+// released where the cursor is, whichever stage the close comes in (the pause after the press,
+// on the way, beside the target, the hold on the target).
+TEST_F(MouseInputTest, AWindowClosedUnderADragEndsItWithoutDraggingOverAnotherWindow) {
+  struct Stage {
+    const char* name;
+    Tick closeAfterMs;  // from the first move of the drag
+  };
+  for (const Stage stage : {Stage{"after the press", 150}, Stage{"on the way", 230},
+                            Stage{"beside the target", 280}, Stage{"on the target", 400}}) {
+    SCOPED_TRACE(stage.name);
+    sim::SimDesktop desk;
+    StopRequest stop;
+    stop.SetWakeEvent(desk.GetPlatform().clock.CreateEvent());
+    MouseInput mouse(desk.GetPlatform(), stop);
+    sim::WindowSpec below;
+    below.className = "Desk";
+    below.rect = Rect{0, 0, 1920, 1080};
+    const WindowId beneath = desk.CreateWindow(below);
+    sim::WindowSpec game;
+    game.className = "Target";
+    game.rect = Rect{kWindowAt.x, kWindowAt.y, kWindowAt.x + 800, kWindowAt.y + 600};
+    const WindowId window = desk.CreateWindow(game);
+    std::vector<sim::Delivery> elsewhere;
+    desk.WatchDeliveries([&](const sim::Delivery& d) {
+      if (d.synthesised && d.window != window) elsewhere.push_back(d);
+    });
+    desk.SetDesktopTimer(stage.closeAfterMs, [&desk, window] { desk.DestroyWindow(window); });
+
+    EXPECT_FALSE(mouse.DragTo(window, {100, 100}, {400, 300}, ButtonCode::kPrimary, true,
+                              pacing::kCardMove));
+    EXPECT_FALSE(desk.GetPlatform().input.IsButtonDown(MouseButton::kLeft));
+    // Beneath the closed window: the release, then the cursor put back with no button held.
+    ASSERT_FALSE(elsewhere.empty());
+    EXPECT_EQ(elsewhere.front().kind, WindowEvent::Kind::kButtonUp);
+    EXPECT_EQ(elsewhere.front().window, beneath);
+    for (const sim::Delivery& d : elsewhere) {
+      EXPECT_FALSE(d.kind == WindowEvent::Kind::kMouseMove && d.buttonHeld);
+      EXPECT_NE(d.kind, WindowEvent::Kind::kButtonDown);
+    }
+    desk.WatchDeliveries(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace brovik

@@ -583,5 +583,36 @@ TEST_F(ScreenReaderTest, WindowSearchStatusesAndTheLoweredTextsOfAPendingZoomRes
   EXPECT_EQ(board_.statusText, "Game not found");
 }
 
+// While the game was closed, the window search took the topmost other window on trust (one
+// that had covered the game). When the game opens again in a new window the anchor is found
+// there, and every position is measured from it: that window, not the one kept on trust, is
+// the game window that is read and pressed in.
+TEST_F(ScreenReaderTest, TheGameWindowIsTheOneTheAnchorWasFoundIn) {
+  const BoardLayout layout = Parse("Kd/-/-/-/-/-/-/-/-/-/- 10 -,- -,-,-,-,-");
+  ReadLayout(layout);
+  ASSERT_EQ(board_.gameWindow, window_);
+  desk_.DestroyWindow(window_);
+  sim::WindowSpec coverSpec;
+  coverSpec.className = "Notes";
+  coverSpec.title = "Notes";
+  coverSpec.rect = Rect{0, 0, 700, 600};
+  const WindowId cover = desk_.CreateWindow(coverSpec);
+  for (int i = 0; i < 3 && board_.gameWindow != cover; ++i) {
+    reader_.FindGameWindow(board_);
+    reader_.CheckGameArea(board_);
+  }
+  ASSERT_EQ(board_.gameWindow, cover);
+
+  sim::WindowSpec again;
+  again.className = "MozillaWindowClass";
+  again.title = "Spider - Mozilla Firefox";
+  again.rect = kWindowRect.Offset(600, 0);
+  const WindowId reopened = desk_.CreateWindow(again, client_);
+  desk_.SetForegroundWindow(reopened);
+  ReadLayout(layout);
+  EXPECT_EQ(board_.gameWindow, reopened);
+  EXPECT_EQ(board_.lastGameWindow.load(), reopened);
+}
+
 }  // namespace
 }  // namespace brovik

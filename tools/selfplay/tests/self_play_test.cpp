@@ -173,6 +173,41 @@ TEST(FaultedSelfPlay, AScoreScreenNoCaptureShowedIsCountedApart) {
   EXPECT_EQ(s.Faults(), 0) << FormatSummary(s);
 }
 
+// Faulted games of the campaign that sent input to other windows. The game's window closed
+// during a drag (1606, 1551, 1473: the drag went on over the window beneath); and, with the
+// game closed, a covering window (1342) or a second window of the game's class (1414) was
+// taken on trust and kept after the game reopened, so the presses meant for the game went to
+// it. Each replays with no stray input now.
+TEST(FaultedSelfPlay, CampaignGamesThatSentInputElsewhereKeepItOnTheGame) {
+  if (kSanitizerBuild || kThreadSanitizerBuild) GTEST_SKIP() << "played in the normal build";
+  struct Case {
+    std::uint64_t runSeed;
+    table::Preset preset;
+    int suits;
+    int game;
+  };
+  for (const Case c :
+       {Case{1342, table::Preset::kRainy, 1, 4}, Case{1414, table::Preset::kRainy, 1, 0},
+        Case{1606, table::Preset::kRainy, 1, 3}, Case{1551, table::Preset::kClassic, 4, 3},
+        Case{1473, table::Preset::kClassic, 4, 7}, Case{1741, table::Preset::kClassic, 1, 4},
+        Case{1646, table::Preset::kClassic, 2, 1}, Case{1802, table::Preset::kClassic, 2, 3}}) {
+    SCOPED_TRACE("seed " + std::to_string(c.runSeed) + " game " + std::to_string(c.game));
+    GameConfig config;
+    config.runSeed = c.runSeed;
+    config.preset = c.preset;
+    config.suits = c.suits;
+    config.game = c.game;
+    config.faultRate = 0.02;
+    const GameResult r = PlayGame(config, Images(), EmbeddedGlyphTable());
+    EXPECT_GT(r.faults.met[static_cast<std::size_t>(sim::FaultKind::kWindowClosed)] +
+                  r.faults.met[static_cast<std::size_t>(sim::FaultKind::kWindowClosedForGood)],
+              0);
+    EXPECT_EQ(r.faults.strayInput, 0);
+    const RunSummary s = Summarise({r});
+    EXPECT_EQ(s.Faults(), 0) << FormatSummary(s);
+  }
+}
+
 TEST(RunSummary, WinRateCarriesItsWilsonInterval) {
   const Proportion none = WinRate(0, 10);
   EXPECT_DOUBLE_EQ(none.value, 0);
