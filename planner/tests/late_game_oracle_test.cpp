@@ -15,6 +15,8 @@
 namespace brovik {
 namespace {
 
+using literal::ExpectSameSteps;
+
 // The direct search is slow under the sanitizers: there the boards are searched less deep.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kBoards = 6;
@@ -56,21 +58,6 @@ void LateGameBoard(std::mt19937& rng, Board& board) {
   SetLayout(board, layout);
   board.useFreeCell = 1;
   board.useFreeColumn = pick(2);
-}
-
-void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector<MoveData>& slow) {
-  ASSERT_EQ(fast.size(), slow.size());
-  for (std::size_t k = 0; k < fast.size(); ++k) {
-    SCOPED_TRACE("step " + std::to_string(k));
-    EXPECT_EQ(fast[k].fromPile, slow[k].fromPile);
-    EXPECT_EQ(fast[k].fromIndex, slow[k].fromIndex);
-    EXPECT_EQ(fast[k].toPile, slow[k].toPile);
-    EXPECT_EQ(fast[k].toIndex, slow[k].toIndex);
-    EXPECT_EQ(fast[k].targetRunAfter, slow[k].targetRunAfter);
-    EXPECT_EQ(fast[k].sourceRunAfter, slow[k].sourceRunAfter);
-    EXPECT_EQ(fast[k].minBlocks, slow[k].minBlocks);
-    EXPECT_EQ(fast[k].uncovers, slow[k].uncovers);
-  }
 }
 
 TEST(SearchOracle, LateGameBoardsDecideAsTheDirectSearchDeep) {

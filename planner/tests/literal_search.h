@@ -3,6 +3,9 @@
 // the board, every accepted sequence stored. The tests use it as the reference the production
 // search must match decision for decision.
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 #include "model/board.h"
@@ -19,5 +22,32 @@ bool SearchSequence(const Board& board, const Columns& columns, const Cells& cel
                     std::vector<MoveData>& sequence, int depth, int maxDepth,
                     const RunProfile& rootRuns, bool freeColumnAllowed,
                     SearchStats* stats = nullptr);
+
+// Expects the production search's steps to be the direct search's, measure for measure.
+inline void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector<MoveData>& slow) {
+  ASSERT_EQ(fast.size(), slow.size());
+  for (std::size_t k = 0; k < fast.size(); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k));
+    const MoveData& a = fast[k];
+    const MoveData& b = slow[k];
+    EXPECT_EQ(a.fromPile, b.fromPile);
+    EXPECT_EQ(a.fromIndex, b.fromIndex);
+    EXPECT_EQ(a.toPile, b.toPile);
+    EXPECT_EQ(a.toIndex, b.toIndex);
+    EXPECT_EQ(a.targetRunAfter, b.targetRunAfter);
+    EXPECT_EQ(a.sourceRunAfter, b.sourceRunAfter);
+    EXPECT_EQ(a.targetRunBefore, b.targetRunBefore);
+    EXPECT_EQ(a.sourceHidden, b.sourceHidden);
+    EXPECT_EQ(a.targetHidden, b.targetHidden);
+    EXPECT_EQ(a.uncovers, b.uncovers);
+    EXPECT_EQ(a.sameSuit, b.sameSuit);
+    EXPECT_EQ(a.movedCard, b.movedCard);
+    EXPECT_EQ(a.minBlocks, b.minBlocks);
+    EXPECT_EQ(a.emptyAfter, b.emptyAfter);
+    EXPECT_EQ(a.runsAfter, b.runsAfter);
+    EXPECT_EQ(a.boardBefore, b.boardBefore);
+    EXPECT_EQ(a.cellsBefore, b.cellsBefore);
+  }
+}
 
 }  // namespace brovik::literal

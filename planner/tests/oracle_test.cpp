@@ -17,6 +17,8 @@
 namespace brovik {
 namespace {
 
+using literal::ExpectSameSteps;
+
 // The direct search is slow under the sanitizers; they get a smaller share of the boards.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -25,32 +27,6 @@ constexpr bool kSanitized = false;
 #endif
 constexpr int kRandomBoards = kSanitized ? 60 : 400;
 constexpr int kCorpusDepth = kSanitized ? 1 : 2;
-
-void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector<MoveData>& slow) {
-  ASSERT_EQ(fast.size(), slow.size());
-  for (std::size_t k = 0; k < fast.size(); ++k) {
-    SCOPED_TRACE("step " + std::to_string(k));
-    const MoveData& a = fast[k];
-    const MoveData& b = slow[k];
-    EXPECT_EQ(a.fromPile, b.fromPile);
-    EXPECT_EQ(a.fromIndex, b.fromIndex);
-    EXPECT_EQ(a.toPile, b.toPile);
-    EXPECT_EQ(a.toIndex, b.toIndex);
-    EXPECT_EQ(a.targetRunAfter, b.targetRunAfter);
-    EXPECT_EQ(a.sourceRunAfter, b.sourceRunAfter);
-    EXPECT_EQ(a.targetRunBefore, b.targetRunBefore);
-    EXPECT_EQ(a.sourceHidden, b.sourceHidden);
-    EXPECT_EQ(a.targetHidden, b.targetHidden);
-    EXPECT_EQ(a.uncovers, b.uncovers);
-    EXPECT_EQ(a.sameSuit, b.sameSuit);
-    EXPECT_EQ(a.movedCard, b.movedCard);
-    EXPECT_EQ(a.minBlocks, b.minBlocks);
-    EXPECT_EQ(a.emptyAfter, b.emptyAfter);
-    EXPECT_EQ(a.runsAfter, b.runsAfter);
-    EXPECT_EQ(a.boardBefore, b.boardBefore);
-    EXPECT_EQ(a.cellsBefore, b.cellsBefore);
-  }
-}
 
 // Compares every search of one board up to the given depths.
 void CompareSearches(Board& board, int improveDepth, int sequenceDepth) {
