@@ -25,6 +25,9 @@
 //   complete a suit or outrank the bar that node would get (see Node on bars): the measures of
 //   the two piles the step changes stand in for the leaf's board (LeafMayMatter), and what the
 //   other columns offer is judged once per node and bar (LeafScreen);
+// - a node one level above the leaves that holds a bar gives up before generating its steps
+//   when no two steps from its board can end in a last step that completes a suit or outranks
+//   the bar, judged from bounds on what two steps can change (LeafParentMayMatter);
 // - a stop request (board.stopRequest) is asked at every node, and at every step not made;
 //   once it is made the search ends without a result.
 // The steps returned are rebuilt by replaying the chosen sequence, with their board snapshots.
@@ -571,6 +574,7 @@ class FastSearch {
     NotePathPiles();
     const bool leaf = depth == maxDepth_;
     if (!leaf) leafScreen_.ready = false;
+    if (bar != nullptr && depth + 1 == maxDepth_ && !LeafParentMayMatter(*bar)) return false;
     if (leaf) leafBlocks_ = MeasureLeafBlocks();
     const Step* filter = leaf ? bar : nullptr;
     if (Generate(depth, candidates, filter) > kMaxSolutions && filter != nullptr) {
@@ -1043,6 +1047,320 @@ class FastSearch {
       result.cells = result.cells ||
                      (IsFaceRank(cell.rank) && carried != 0 && ScreenPasses(sc.lowest, cell.rank));
     return result;
+  }
+
+  // False when no sequence through the current node, one level above the leaves, can complete
+  // a suit or end in a last step that outranks `bar`: then, as for a single step in
+  // LeafMayMatter, what the node finds does not matter to its caller and its steps need not be
+  // generated. Judged from the board as it is, for every step of the node and every last step
+  // after it together, for the bar a node holds most of the time: one that uncovers a card and
+  // lands on its own suit. Two steps change the board little: the run a last step completes is
+  // made of at most three runs there now; a column loses at most one block a step; and a last
+  // step that ties the bar on the fewest blocks must tie or beat it on what follows (the moved
+  // card, the runs at its destination and source, the hidden cards) with a card it may move to
+  // a place of its suit. True for any other bar.
+  bool LeafParentMayMatter(const Step& bar) const {
+    if ((bar.uncovers != 0 && bar.uncovers != 1) || bar.sameSuit != 1) return true;
+    const int n = columnCount_;
+    const int b = bar.minBlocks;
+    // Runs a step may move as a whole, by suit and lowest card, as bit sets of their top cards.
+    std::array<std::array<std::uint16_t, kRankKing + 1>, kSuitClubs + 1> piecesTo{};
+    auto addPiece = [&](int suit, int top, int lowest) {
+      piecesTo[static_cast<std::size_t>(suit)][static_cast<std::size_t>(lowest)] |=
+          static_cast<std::uint16_t>(1u << top);
+    };
+    std::array<const Card*, kColumnSlots> under{};  // the card under a top run, with a face
+    unsigned emptyNow = 0;    // empty columns a step may go into
+    unsigned emptiable = 0;   // columns a step may empty that a step may then go into
+    unsigned atBar = 0;       // counted columns with the bar's blocks
+    int least = kNoBlocks;    // of the counted columns
+    int longestTop = 0;       // the longest top run
+    // Whether a column left out of the count (empty now, or emptied by a step) may be filled
+    // and hold one block. The improving search accepts that only when as many columns as the
+    // recognised board's stay empty: another may have been emptied.
+    bool mayFillUncounted = false;
+    bool anyWholeRun = false;  // a column a step may empty
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      anyWholeRun = anyWholeRun || (m.count > 0 && m.count == m.topRun);
+    }
+    const bool fillAccepted =
+        !improve_ || empty_ - 1 >= rules_.rootEmpty || (empty_ >= rules_.rootEmpty && anyWholeRun);
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (recognisedBlocks_[c] == 0 && AllowedAfter(c, true) &&
+          (m.count == 0 || m.count == m.topRun) && fillAccepted)
+        mayFillUncounted = true;
+      if (Counted(c, m.blocks)) {
+        least = std::min(least, m.blocks);
+        if (m.blocks == b) atBar |= 1u << c;
+      }
+      if (m.count == 0) {
+        if (AllowedAfter(c, true)) emptyNow |= 1u << c;
+        continue;
+      }
+      if (m.topRun == 0) continue;
+      if (!IsKnownFace(m.runRank, m.runSuit) || !IsKnownFace(m.topRank, m.topSuit)) return true;
+      longestTop = std::max(longestTop, m.topRun);
+      addPiece(m.runSuit, m.topRank, m.runRank);
+      addPiece(m.topSuit, m.topRank, m.topRank);
+      if (m.topRun >= 2) addPiece(m.runSuit, m.topRank + 1, m.runRank);
+      const int start = m.count - m.topRun;
+      if (start == 0 && AllowedAfter(c, true)) emptiable |= 1u << c;
+      if (start == 0 || IsFaceless(cols_[c][start - 1])) continue;
+      const Card& u = cols_[c][start - 1];
+      if (!IsKnownFace(u.rank, u.suit) || u.rank + m.secondRun - 1 > kRankKing) return true;
+      under[static_cast<std::size_t>(c)] = &u;
+      addPiece(u.suit, u.rank, u.rank + m.secondRun - 1);
+    }
+    bool cellOpen = false;
+    for (const Card& cell : cells_) {
+      if (cell.rank == kRankPlaceholder) cellOpen = true;
+      if (!IsFaceRank(cell.rank)) continue;
+      if (!IsKnownFace(cell.rank, cell.suit)) return true;
+      addPiece(cell.suit, cell.rank, cell.rank);
+    }
+    cellOpen = cellOpen && board_.useFreeCell;
+    // A completed suit: a King's run down to an Ace from at most three pieces.
+    for (const auto& bySuit : piecesTo) {
+      for (unsigned tops = bySuit[kRankKing]; tops != 0; tops &= tops - 1) {
+        const int x = std::countr_zero(tops);
+        if (x == kRankAce) return true;
+        for (unsigned next = bySuit[static_cast<std::size_t>(x - 1)]; next != 0; next &= next - 1) {
+          const int y = std::countr_zero(next);
+          if (y == kRankAce || (bySuit[static_cast<std::size_t>(y - 1)] >> kRankAce & 1u) != 0)
+            return true;
+        }
+      }
+    }
+    if (bar.uncovers == 0) {
+      // Any last step that uncovers a card outranks this bar; one that does not must tie or
+      // beat it on the run at its destination, which two steps make of at most three pieces.
+      if (!path_.empty() && path_.back().uncovers != 0) return true;
+      for (int c = 0; c < n; ++c)
+        if (measures_[c].hidden > 0 && measures_[c].topRun > 0 && measures_[c].runCount <= 2)
+          return true;
+      int longest = 0;
+      for (const auto& bySuit : piecesTo) {
+        for (int high = kRankAce; high <= kRankKing; ++high) {
+          for (unsigned tops = bySuit[static_cast<std::size_t>(high)]; tops != 0; tops &= tops - 1) {
+            const int x = std::countr_zero(tops);
+            longest = std::max(longest, high - x + 1);
+            for (unsigned next = bySuit[static_cast<std::size_t>(x - 1)]; next != 0;
+                 next &= next - 1) {
+              const int y = std::countr_zero(next);
+              longest = std::max(longest, high - y + 1);
+              const unsigned last = bySuit[static_cast<std::size_t>(y - 1)];
+              if (last != 0) longest = std::max(longest, high - std::countr_zero(last) + 1);
+            }
+          }
+        }
+      }
+      return longest >= bar.targetRunAfter;
+    }
+    if (least < b || (mayFillUncounted && b >= 2)) return true;
+
+    // A last step with the bar's fewest blocks, by bounds on what the ranking reads next: it may
+    // outrank the bar only when these do not lose to the bar's.
+    auto tiesOrBeats = [&](int rank, int mostTargetRun, int mostSourceRun, int fewestTargetRun,
+                           int fewestSourceHidden) {
+      if (rank != bar.movedCard.rank) return rank > bar.movedCard.rank;
+      if (mostTargetRun != bar.targetRunAfter) return mostTargetRun > bar.targetRunAfter;
+      if (mostSourceRun != bar.sourceRunAfter) return mostSourceRun > bar.sourceRunAfter;
+      if (fewestTargetRun != bar.targetRunBefore) return fewestTargetRun < bar.targetRunBefore;
+      if (fewestSourceHidden != bar.sourceHidden) return fewestSourceHidden < bar.sourceHidden;
+      return 0 < bar.targetHidden;  // the destination's hidden cards: none at best
+    };
+    // Where the cards shown after the step before may take a run: the longest run there, by
+    // suit and rank of the card (-1: no such card).
+    using JoinTable = std::array<std::array<int, kRankKing + 2>, kSuitClubs + 1>;
+    auto noteJoin = [](JoinTable& table, int suit, int rank, int run) {
+      int& longest = table[static_cast<std::size_t>(suit)][static_cast<std::size_t>(rank)];
+      longest = std::max(longest, run);
+    };
+    JoinTable emptyTable;
+    for (auto& bySuit : emptyTable) bySuit.fill(-1);
+    // A piece: its lowest card, how many cards move, bounds on the run its source keeps and
+    // on the source's hidden cards; whether it may go alone into a cell; from a cell.
+    struct Piece {
+      int rank = 0;
+      int suit = 0;
+      int moved = 0;
+      int mostSourceRun = 0;
+      int fewestSourceHidden = 0;
+      bool alone = false;
+      bool fromCell = false;
+    };
+    // Whether a last step moving the piece to a place of its suit may tie or beat the bar:
+    // onto a shown card one rank above, into an empty column (`intoEmpty`, for a column's run;
+    // `cellIntoEmpty` for a cell's card), or alone into a cell.
+    auto placeMayTie = [&](const Piece& p, const JoinTable& joins, bool intoEmpty,
+                           bool cellIntoEmpty) {
+      if (p.rank < bar.movedCard.rank) return false;
+      if (p.rank < kRankKing) {
+        const int run = joins[static_cast<std::size_t>(p.suit)][static_cast<std::size_t>(p.rank + 1)];
+        if (run >= 0 &&
+            tiesOrBeats(p.rank, p.moved + run, p.mostSourceRun, 1, p.fewestSourceHidden))
+          return true;
+      }
+      if ((p.fromCell ? cellIntoEmpty : intoEmpty) &&
+          tiesOrBeats(p.rank, p.moved, p.mostSourceRun, 0, p.fewestSourceHidden))
+        return true;
+      return p.alone && cellOpen && tiesOrBeats(p.rank, 1, p.mostSourceRun, 0, p.fewestSourceHidden);
+    };
+    // The longest run that may join a column's top run from another column or a cell.
+    auto joinOnto = [&](int c) {
+      const ColumnMeasures& m = measures_[c];
+      int longest = 0;
+      for (int y = 0; y < n; ++y) {
+        const ColumnMeasures& ym = measures_[y];
+        if (y != c && ym.topRun > 0 && ym.runRank + 1 == m.topRank && ym.runSuit == m.topSuit)
+          longest = std::max(longest, ym.topRun);
+      }
+      for (const Card& cell : cells_)
+        if (IsFaceRank(cell.rank) && cell.rank + 1 == m.topRank && cell.suit == m.topSuit)
+          longest = std::max(longest, 1);
+      return longest;
+    };
+    auto columnPiece = [&](int c, int joined) {
+      const ColumnMeasures& m = measures_[c];
+      return Piece{m.runRank, m.runSuit, m.topRun + joined, m.secondRun, m.hidden, m.topRun == 1,
+                   false};
+    };
+    auto cellPiece = [](const Card& cell) {
+      return Piece{cell.rank, cell.suit, 1, 0, 0, false, true};
+    };
+    // The cards a column may show on top after any step: its top card (whose run a step may
+    // have joined to another), the card under its top run, the card under its top card when a
+    // step put that into a cell, and a cell's card that a step put on a column.
+    JoinTable anyJoins = emptyTable;
+    std::array<int, kRankKing + 2> columnsShowing{};  // by rank, for movable
+    for (int y = 0; y < n; ++y) {
+      const ColumnMeasures& ym = measures_[y];
+      if (ym.topRun == 0) continue;
+      noteJoin(anyJoins, ym.topSuit, ym.topRank, ym.topRun + longestTop);
+      unsigned ranks = 1u << ym.topRank;
+      if (const Card* u = under[static_cast<std::size_t>(y)]) {
+        noteJoin(anyJoins, u->suit, u->rank, ym.secondRun);
+        ranks |= 1u << u->rank;
+      }
+      if (ym.topRun >= 2 && cellOpen) {
+        noteJoin(anyJoins, ym.topSuit, ym.topRank + 1, ym.topRun - 1);
+        ranks |= 1u << (ym.topRank + 1);
+      }
+      for (; ranks != 0; ranks &= ranks - 1) ++columnsShowing[std::countr_zero(ranks)];
+    }
+    int shownFromCells = 0;  // bit set of ranks
+    for (const Card& cell : cells_) {
+      if (!IsFaceRank(cell.rank)) continue;
+      noteJoin(anyJoins, cell.suit, cell.rank, 1 + longestTop);
+      shownFromCells |= 1 << cell.rank;
+    }
+    const unsigned emptyAfterAny = emptyNow | emptiable;
+
+    // Whether a last step after any step may tie or beat the bar while a column keeps the bar's
+    // blocks: column z (-1: one a step fills, left out of the count now), which has them now.
+    // A run goes into the first empty column it may: not z, when z is empty and no other counted
+    // column has the bar's blocks (a step may empty another column before it). The answer
+    // depends on z only when z is the one column with the bar's blocks.
+    auto afterAnyStep = [&](int z) {
+      const bool keptElsewhere =
+          z < 0 || measures_[z].count > 0 || std::popcount(atBar) >= 2;
+      const unsigned others = z < 0 ? emptyNow : emptyNow & ~(1u << z);
+      const bool intoEmpty =
+          keptElsewhere ? emptyAfterAny != 0
+                        : emptiable != 0 || (others != 0 && ((emptyNow >> z & 1u) == 0 ||
+                                                             std::countr_zero(others) < z));
+      const bool cellIntoEmpty = keptElsewhere ? emptyAfterAny != 0 : (others | emptiable) != 0;
+      for (int c = 0; c < n; ++c) {
+        const ColumnMeasures& m = measures_[c];
+        if (m.topRun == 0) continue;
+        Piece p = columnPiece(c, joinOnto(c));
+        p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
+        if (placeMayTie(p, anyJoins, intoEmpty, cellIntoEmpty)) return true;
+        if (const Card* u = under[static_cast<std::size_t>(c)]) {
+          const Piece second{u->rank + m.secondRun - 1, u->suit, m.secondRun, kFullSuitRun,
+                             m.hidden, m.secondRun == 1, false};
+          if (placeMayTie(second, anyJoins, intoEmpty, cellIntoEmpty)) return true;
+        }
+      }
+      for (const Card& cell : cells_)
+        if (IsFaceRank(cell.rank) && placeMayTie(cellPiece(cell), anyJoins, intoEmpty, cellIntoEmpty))
+          return true;
+      return false;
+    };
+    // A column left out of the count that a step fills has the bar's single block.
+    if (mayFillUncounted && b == 1 && afterAnyStep(-1)) return true;
+    int anyStepTies = -1;  // afterAnyStep for a column with the bar's blocks, once known
+    // Whether, after a step that takes the top run of column c (which then has the bar's
+    // blocks), a last step may tie or beat the bar. The cards that step moved stay where it put
+    // them; a run goes into the first empty column it may, which must not be c.
+    auto afterTaking = [&](int c) {
+      const ColumnMeasures& cm = measures_[c];
+      const bool emptied = cm.count == cm.topRun;
+      JoinTable joins = emptyTable;
+      for (int y = 0; y < n; ++y) {
+        const ColumnMeasures& ym = measures_[y];
+        if (y != c && ym.topRun > 0) noteJoin(joins, ym.topSuit, ym.topRank, ym.topRun);
+      }
+      if (const Card* u = under[static_cast<std::size_t>(c)])
+        noteJoin(joins, u->suit, u->rank, cm.secondRun);
+      noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
+      const bool cIsDestination = emptied && AllowedAfter(c, true);
+      const bool intoEmpty =
+          emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
+      const bool cellIntoEmpty = emptyNow != 0;
+      for (int x = 0; x < n; ++x) {
+        const ColumnMeasures& m = measures_[x];
+        if (x == c || m.topRun == 0) continue;
+        const bool takes = m.topRank == cm.runRank + 1 && m.topSuit == cm.runSuit;
+        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), joins, intoEmpty, cellIntoEmpty))
+          return true;
+      }
+      for (const Card& cell : cells_)
+        if (IsFaceRank(cell.rank) && placeMayTie(cellPiece(cell), joins, intoEmpty, cellIntoEmpty))
+          return true;
+      return false;
+    };
+    // Whether a last step that takes the top run of column c, after any step, may tie or beat
+    // the bar.
+    auto takingLast = [&](int c) {
+      const ColumnMeasures& m = measures_[c];
+      const bool intoEmpty = m.count > m.topRun && emptyAfterAny != 0;
+      Piece p = columnPiece(c, joinOnto(c));
+      p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
+      return placeMayTie(p, anyJoins, intoEmpty, false);
+    };
+    // Whether the top run of column c may be moved by a step (onto any suit), now or after
+    // another step.
+    auto movable = [&](int c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.topRun == 0) return false;
+      // A run of two may go into the cells card by card.
+      if (emptyAfterAny != 0 || (m.topRun <= 2 && cellOpen)) return true;
+      if (m.runRank >= kRankKing) return false;
+      const int above = m.runRank + 1;
+      if ((shownFromCells >> above & 1) != 0) return true;
+      const Card* u = under[static_cast<std::size_t>(c)];
+      const int own = u != nullptr && u->rank == above ? 1 : 0;  // the column's own card
+      return columnsShowing[static_cast<std::size_t>(above)] > own;
+    };
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (!Counted(c, m.blocks)) continue;
+      const int drops = !movable(c) ? 0 : m.runCount >= 2 ? 2 : 1;
+      if (m.blocks - drops < b) return true;
+      if (m.blocks == b) {
+        if (anyStepTies < 0) anyStepTies = afterAnyStep(c) ? 1 : 0;
+        if (anyStepTies != 0) return true;
+      }
+      if (drops >= 1 && m.blocks - 1 == b && (takingLast(c) || afterTaking(c))) return true;
+      if (drops == 2 && m.blocks - 2 == b) {
+        const Card* u = under[static_cast<std::size_t>(c)];
+        if (u == nullptr || u->rank + m.secondRun - 1 >= bar.movedCard.rank) return true;
+      }
+    }
+    return false;
   }
 
   // False when no step of the leaf node after the candidate `move` (described by `step`) can
