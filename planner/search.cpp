@@ -52,6 +52,7 @@ struct ColumnMeasures {
   bool runOnFaceless = false;  // a face-down or closed card lies under the top run
   bool topOnFaceless = false;  // ... under the top card
   int runCount = 0;            // runs the column splits into, from the top
+  bool facelessUnderRuns = false;  // ... down to a face-down or closed card
   int longestRun = 0;
   std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
 };
@@ -574,7 +575,7 @@ class FastSearch {
     NotePathPiles();
     const bool leaf = depth == maxDepth_;
     if (!leaf) leafScreen_.ready = false;
-    if (bar != nullptr && depth + 1 == maxDepth_ && !LeafParentMayMatter(*bar)) return false;
+    if (depth + 1 == maxDepth_ && !LeafParentMayMatter(bar)) return false;
     if (leaf) leafBlocks_ = MeasureLeafBlocks();
     const Step* filter = leaf ? bar : nullptr;
     if (Generate(depth, candidates, filter) > kMaxSolutions && filter != nullptr) {
@@ -1049,26 +1050,204 @@ class FastSearch {
     return result;
   }
 
+  // What two steps from the current board can make of runs: whether a last step may complete a
+  // suit, the longest run it may leave at its destination and, against a bar that uncovers no
+  // card (`tie`), whether a last step that does not uncover one either may leave a run as long
+  // as the bar's and then tie or beat it (on the run its source keeps, then the fewest blocks,
+  // at least `fewestBlocks`, then the moved card). The run at the destination is made of at most
+  // three pieces there now: top runs, cells' cards, and at most one piece the step before shows
+  // (the run under the top run it takes, or a top run without the top card it puts into a
+  // cell); three pieces need that step to join two of them, so a piece it shows joins only the
+  // run it took to show it. The last step moves the upper pieces onto the lower ones, or all of
+  // them into an empty column.
+  struct TwoStepRuns {
+    bool completesSuit = false;
+    int longest = 0;
+    bool tieMayOutrank = false;
+  };
+
+  // The longest run is looked for only when `longest` is asked or there is a `tie`.
+  TwoStepRuns MeasureTwoStepRuns(bool longest, const Step* tie, int fewestBlocks) const {
+    struct Piece {
+      int top = 0;
+      int lowest = 0;
+      int kept = 0;     // the run under it in its column (a cell: none)
+      int column = -1;  // -1: a cell's card
+      bool shown = false;
+      bool underTopRun = false;
+    };
+    constexpr int kMostPieces = 3 * kColumnSlots + kCellCount;
+    std::array<Piece, kMostPieces> pieces;
+    int count = 0;
+    // By suit and the rank of the lowest card: bit sets of piece numbers.
+    std::array<std::array<std::uint64_t, kRankKing + 1>, kSuitClubs + 1> byLowest{};
+    static_assert(kMostPieces <= 64);
+    auto add = [&](int suit, const Piece& piece) {
+      pieces[static_cast<std::size_t>(count)] = piece;
+      byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(piece.lowest)] |=
+          std::uint64_t{1} << count;
+      ++count;
+    };
+    for (int c = 0; c < columnCount_; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.topRun == 0) continue;
+      add(m.runSuit, {m.topRank, m.runRank, m.secondRun, c, false, false});
+      if (m.topRun >= 2) add(m.runSuit, {m.topRank + 1, m.runRank, m.secondRun, c, true, false});
+      const int start = m.count - m.topRun;
+      if (start == 0 || IsFaceless(cols_[c][start - 1])) continue;
+      const Card& u = cols_[c][start - 1];
+      const int third = TopRunLengthOf(&cols_[c][0], start - m.secondRun);
+      add(u.suit, {u.rank, u.rank + m.secondRun - 1, third, c, true, true});
+    }
+    for (const Card& cell : cells_)
+      if (IsFaceRank(cell.rank)) add(cell.suit, {cell.rank, cell.rank, 0, -1, false, false});
+
+    TwoStepRuns runs;
+    // A run made of `chain` (the lowest piece first) at a last step's destination.
+    auto note = [&](std::initializer_list<const Piece*> chain) {
+      const int lowest = (*chain.begin())->lowest;
+      const int top = (*(chain.end() - 1))->top;
+      const int length = lowest - top + 1;
+      runs.longest = std::max(runs.longest, length);
+      runs.completesSuit = runs.completesSuit || (lowest == kRankKing && top == kRankAce);
+      if (tie == nullptr || length != tie->targetRunAfter || runs.tieMayOutrank) return;
+      for (const Piece* moved : chain) {  // the lowest piece the last step moves
+        if (moved->kept != tie->sourceRunAfter) {
+          runs.tieMayOutrank = runs.tieMayOutrank || moved->kept > tie->sourceRunAfter;
+        } else if (fewestBlocks != tie->minBlocks) {
+          runs.tieMayOutrank = runs.tieMayOutrank || fewestBlocks < tie->minBlocks;
+        } else {
+          runs.tieMayOutrank = runs.tieMayOutrank || moved->lowest > tie->movedCard.rank;
+        }
+      }
+    };
+    auto below = [&](int suit, int top) -> std::uint64_t {
+      return top > kRankAce ? byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(top - 1)]
+                            : 0;
+    };
+    // Three pieces with a shown one: the run taken to show it is among the other two.
+    auto threeAllowed = [&](const Piece& a, const Piece& b, const Piece& c) {
+      if (a.shown + b.shown + c.shown > 1) return false;
+      const Piece* shown = a.shown ? &a : b.shown ? &b : c.shown ? &c : nullptr;
+      if (shown == nullptr) return true;
+      if (!shown->underTopRun) return false;
+      auto isTopRunOf = [&](const Piece& p) { return !p.shown && p.column == shown->column; };
+      return isTopRunOf(a) || isTopRunOf(b) || isTopRunOf(c);
+    };
+    const bool all = longest || tie != nullptr;
+    for (int suit = 0; suit <= kSuitClubs; ++suit) {
+      for (int lowest = all ? kRankAce : kRankKing; lowest <= kRankKing; ++lowest) {
+        for (std::uint64_t first = byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(lowest)];
+             first != 0; first &= first - 1) {
+          const Piece& a = pieces[static_cast<std::size_t>(std::countr_zero(first))];
+          note({&a});
+          for (std::uint64_t second = below(suit, a.top); second != 0; second &= second - 1) {
+            const Piece& b = pieces[static_cast<std::size_t>(std::countr_zero(second))];
+            if (a.shown && b.shown) continue;
+            note({&a, &b});
+            for (std::uint64_t third = below(suit, b.top); third != 0; third &= third - 1) {
+              const Piece& c = pieces[static_cast<std::size_t>(std::countr_zero(third))];
+              if (threeAllowed(a, b, c)) note({&a, &b, &c});
+            }
+          }
+        }
+      }
+    }
+    return runs;
+  }
+
   // False when no sequence through the current node, one level above the leaves, can complete
   // a suit or end in a last step that outranks `bar`: then, as for a single step in
   // LeafMayMatter, what the node finds does not matter to its caller and its steps need not be
   // generated. Judged from the board as it is, for every step of the node and every last step
-  // after it together, for the bar a node holds most of the time: one that uncovers a card and
-  // lands on its own suit. Two steps change the board little: the run a last step completes is
-  // made of at most three runs there now; a column loses at most one block a step; and a last
-  // step that ties the bar on the fewest blocks must tie or beat it on what follows (the moved
-  // card, the runs at its destination and source, the hidden cards) with a card it may move to
-  // a place of its suit. True for any other bar.
-  bool LeafParentMayMatter(const Step& bar) const {
-    if ((bar.uncovers != 0 && bar.uncovers != 1) || bar.sameSuit != 1) return true;
+  // after it together, from what two steps can change: the runs they can make
+  // (MeasureTwoStepRuns), the columns they can empty, and the blocks they can take, one at most
+  // from the column each takes from. For a bar that uncovers a card, a last step that ties it
+  // on the fewest blocks must tie or beat it on what follows (the moved card, the runs at its
+  // destination and source, the hidden cards) with a card it may move to a place of its suit.
+  // True for a bar that does not land on its own suit.
+  bool LeafParentMayMatter(const Step* barOrNone) const {
     const int n = columnCount_;
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.topRun > 0 && (!IsKnownFace(m.runRank, m.runSuit) || !IsKnownFace(m.topRank, m.topSuit)))
+        return true;
+      const int start = m.count - m.topRun;
+      if (m.topRun > 0 && start > 0 && !IsFaceless(cols_[c][start - 1])) {
+        const Card& u = cols_[c][start - 1];
+        if (!IsKnownFace(u.rank, u.suit) || u.rank + m.secondRun - 1 > kRankKing) return true;
+      }
+    }
+    for (const Card& cell : cells_)
+      if (IsFaceRank(cell.rank) && !IsKnownFace(cell.rank, cell.suit)) return true;
+    if (MeasureTwoStepRuns(false, nullptr, 0).completesSuit) return true;
+
+    // The improving search accepts a last step that does not complete a suit only when as many
+    // columns as the recognised board's are empty after it. A step empties at most the column
+    // it takes from: one whose cards are its top run, or, after the step before took that run,
+    // its second.
+    int wholeRuns = 0;
+    int wholeRun = -1;  // one of them
+    bool twoRuns = false;
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0 || m.topRun == 0) continue;
+      if (m.count == m.topRun) {
+        ++wholeRuns;
+        wholeRun = c;
+      }
+      twoRuns = twoRuns || (m.secondRun > 0 && m.count == m.topRun + m.secondRun);
+    }
+    const int mostEmpty = empty_ + (wholeRuns >= 2 ? 2 : wholeRuns == 1 || twoRuns ? 1 : 0);
+    if (improve_ && mostEmpty < rules_.rootEmpty) return false;
+    // The sequence search that uncovers accepts a last step only when the sequence uncovers a
+    // card: one under at most two runs of a column.
+    const bool carried = !path_.empty() && path_.back().uncovers != 0;
+    bool uncoverable = carried;
+    for (int c = 0; c < n && !uncoverable; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      uncoverable = m.topRun > 0 && m.facelessUnderRuns && m.runCount <= 2;
+    }
+    if (!improve_ && board_.uncoverOnly && !uncoverable) return false;
+    if (barOrNone == nullptr) return true;
+    const Step& bar = *barOrNone;
+    // ... so one that fills an empty column only when there is one more; and when the one
+    // column that may be emptied must be, a column left out of the count when empty leaves it.
+    const bool fillsAccepted = !improve_ || mostEmpty - 1 >= rules_.rootEmpty;
+    const int leaves = improve_ && mostEmpty == rules_.rootEmpty && wholeRuns == 1 && !twoRuns &&
+                               recognisedBlocks_[wholeRun] == 0
+                           ? wholeRun
+                           : -1;
+
+    if (bar.sameSuit != 1) return true;
+    if (bar.uncovers == 0) {
+      // Any last step that uncovers a card outranks this bar; one that does not must tie or
+      // beat it on the run at its destination.
+      if (uncoverable) return true;
+      // The fewest blocks after two steps: a column loses at most one a step, and one left out
+      // of the count when empty counts one at least.
+      int fewestBlocks = kNoBlocks;
+      for (int c = 0; c < n; ++c) {
+        const ColumnMeasures& m = measures_[c];
+        if (m.count == 0) {
+          if (recognisedBlocks_[c] == 0 && AllowedAfter(c, true) && fillsAccepted)
+            fewestBlocks = std::min(fewestBlocks, 1);
+          continue;
+        }
+        if (!Counted(c, m.blocks)) continue;
+        int drops = std::min(m.runCount, 2);
+        if (recognisedBlocks_[c] == 0) drops = std::min(drops, m.blocks - 1);
+        fewestBlocks = std::min(fewestBlocks, m.blocks - drops);
+      }
+      // A lone card into a cell leaves a run of one.
+      if (bar.targetRunAfter <= 1) return true;
+      const TwoStepRuns runs = MeasureTwoStepRuns(true, &bar, fewestBlocks);
+      if (runs.longest != bar.targetRunAfter) return runs.longest > bar.targetRunAfter;
+      return runs.tieMayOutrank;
+    }
+    if (bar.uncovers != 1) return true;
+
     const int b = bar.minBlocks;
-    // Runs a step may move as a whole, by suit and lowest card, as bit sets of their top cards.
-    std::array<std::array<std::uint16_t, kRankKing + 1>, kSuitClubs + 1> piecesTo{};
-    auto addPiece = [&](int suit, int top, int lowest) {
-      piecesTo[static_cast<std::size_t>(suit)][static_cast<std::size_t>(lowest)] |=
-          static_cast<std::uint16_t>(1u << top);
-    };
     std::array<const Card*, kColumnSlots> under{};  // the card under a top run, with a face
     unsigned emptyNow = 0;    // empty columns a step may go into
     unsigned emptiable = 0;   // columns a step may empty that a step may then go into
@@ -1076,22 +1255,14 @@ class FastSearch {
     int least = kNoBlocks;    // of the counted columns
     int longestTop = 0;       // the longest top run
     // Whether a column left out of the count (empty now, or emptied by a step) may be filled
-    // and hold one block. The improving search accepts that only when as many columns as the
-    // recognised board's stay empty: another may have been emptied.
+    // and then holds one block.
     bool mayFillUncounted = false;
-    bool anyWholeRun = false;  // a column a step may empty
-    for (int c = 0; c < n; ++c) {
-      const ColumnMeasures& m = measures_[c];
-      anyWholeRun = anyWholeRun || (m.count > 0 && m.count == m.topRun);
-    }
-    const bool fillAccepted =
-        !improve_ || empty_ - 1 >= rules_.rootEmpty || (empty_ >= rules_.rootEmpty && anyWholeRun);
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
       if (recognisedBlocks_[c] == 0 && AllowedAfter(c, true) &&
-          (m.count == 0 || m.count == m.topRun) && fillAccepted)
+          (m.count == 0 || m.count == m.topRun) && fillsAccepted)
         mayFillUncounted = true;
-      if (Counted(c, m.blocks)) {
+      if (Counted(c, m.blocks) && c != leaves) {
         least = std::min(least, m.blocks);
         if (m.blocks == b) atBar |= 1u << c;
       }
@@ -1100,64 +1271,15 @@ class FastSearch {
         continue;
       }
       if (m.topRun == 0) continue;
-      if (!IsKnownFace(m.runRank, m.runSuit) || !IsKnownFace(m.topRank, m.topSuit)) return true;
       longestTop = std::max(longestTop, m.topRun);
-      addPiece(m.runSuit, m.topRank, m.runRank);
-      addPiece(m.topSuit, m.topRank, m.topRank);
-      if (m.topRun >= 2) addPiece(m.runSuit, m.topRank + 1, m.runRank);
       const int start = m.count - m.topRun;
       if (start == 0 && AllowedAfter(c, true)) emptiable |= 1u << c;
-      if (start == 0 || IsFaceless(cols_[c][start - 1])) continue;
-      const Card& u = cols_[c][start - 1];
-      if (!IsKnownFace(u.rank, u.suit) || u.rank + m.secondRun - 1 > kRankKing) return true;
-      under[static_cast<std::size_t>(c)] = &u;
-      addPiece(u.suit, u.rank, u.rank + m.secondRun - 1);
+      if (start > 0 && !IsFaceless(cols_[c][start - 1]))
+        under[static_cast<std::size_t>(c)] = &cols_[c][start - 1];
     }
     bool cellOpen = false;
-    for (const Card& cell : cells_) {
-      if (cell.rank == kRankPlaceholder) cellOpen = true;
-      if (!IsFaceRank(cell.rank)) continue;
-      if (!IsKnownFace(cell.rank, cell.suit)) return true;
-      addPiece(cell.suit, cell.rank, cell.rank);
-    }
+    for (const Card& cell : cells_) cellOpen = cellOpen || cell.rank == kRankPlaceholder;
     cellOpen = cellOpen && board_.useFreeCell;
-    // A completed suit: a King's run down to an Ace from at most three pieces.
-    for (const auto& bySuit : piecesTo) {
-      for (unsigned tops = bySuit[kRankKing]; tops != 0; tops &= tops - 1) {
-        const int x = std::countr_zero(tops);
-        if (x == kRankAce) return true;
-        for (unsigned next = bySuit[static_cast<std::size_t>(x - 1)]; next != 0; next &= next - 1) {
-          const int y = std::countr_zero(next);
-          if (y == kRankAce || (bySuit[static_cast<std::size_t>(y - 1)] >> kRankAce & 1u) != 0)
-            return true;
-        }
-      }
-    }
-    if (bar.uncovers == 0) {
-      // Any last step that uncovers a card outranks this bar; one that does not must tie or
-      // beat it on the run at its destination, which two steps make of at most three pieces.
-      if (!path_.empty() && path_.back().uncovers != 0) return true;
-      for (int c = 0; c < n; ++c)
-        if (measures_[c].hidden > 0 && measures_[c].topRun > 0 && measures_[c].runCount <= 2)
-          return true;
-      int longest = 0;
-      for (const auto& bySuit : piecesTo) {
-        for (int high = kRankAce; high <= kRankKing; ++high) {
-          for (unsigned tops = bySuit[static_cast<std::size_t>(high)]; tops != 0; tops &= tops - 1) {
-            const int x = std::countr_zero(tops);
-            longest = std::max(longest, high - x + 1);
-            for (unsigned next = bySuit[static_cast<std::size_t>(x - 1)]; next != 0;
-                 next &= next - 1) {
-              const int y = std::countr_zero(next);
-              longest = std::max(longest, high - y + 1);
-              const unsigned last = bySuit[static_cast<std::size_t>(y - 1)];
-              if (last != 0) longest = std::max(longest, high - std::countr_zero(last) + 1);
-            }
-          }
-        }
-      }
-      return longest >= bar.targetRunAfter;
-    }
     if (least < b || (mayFillUncounted && b >= 2)) return true;
 
     // A last step with the bar's fewest blocks, by bounds on what the ranking reads next: it may
@@ -1203,7 +1325,7 @@ class FastSearch {
             tiesOrBeats(p.rank, p.moved + run, p.mostSourceRun, 1, p.fewestSourceHidden))
           return true;
       }
-      if ((p.fromCell ? cellIntoEmpty : intoEmpty) &&
+      if ((p.fromCell ? cellIntoEmpty : intoEmpty) && fillsAccepted &&
           tiesOrBeats(p.rank, p.moved, p.mostSourceRun, 0, p.fewestSourceHidden))
         return true;
       return p.alone && cellOpen && tiesOrBeats(p.rank, 1, p.mostSourceRun, 0, p.fewestSourceHidden);
@@ -1337,7 +1459,7 @@ class FastSearch {
       const ColumnMeasures& m = measures_[c];
       if (m.topRun == 0) return false;
       // A run of two may go into the cells card by card.
-      if (emptyAfterAny != 0 || (m.topRun <= 2 && cellOpen)) return true;
+      if ((fillsAccepted && emptyAfterAny != 0) || (m.topRun <= 2 && cellOpen)) return true;
       if (m.runRank >= kRankKing) return false;
       const int above = m.runRank + 1;
       if ((shownFromCells >> above & 1) != 0) return true;
@@ -1345,20 +1467,35 @@ class FastSearch {
       const int own = u != nullptr && u->rank == above ? 1 : 0;  // the column's own card
       return columnsShowing[static_cast<std::size_t>(above)] > own;
     };
+    // Whether, after a step that takes the top run of column c, a last step that takes the run
+    // under it (c then has two blocks fewer) may tie or beat the bar.
+    auto secondAfterTaking = [&](int c) {
+      const ColumnMeasures& cm = measures_[c];
+      const Card* u = under[static_cast<std::size_t>(c)];
+      if (u == nullptr) return true;
+      JoinTable joins = emptyTable;
+      for (int y = 0; y < n; ++y) {
+        const ColumnMeasures& ym = measures_[y];
+        if (y != c && ym.topRun > 0) noteJoin(joins, ym.topSuit, ym.topRank, ym.topRun);
+      }
+      noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
+      const Piece second{u->rank + cm.secondRun - 1, u->suit, cm.secondRun, kFullSuitRun,
+                         cm.hidden, cm.secondRun == 1, false};
+      return placeMayTie(second, joins, emptyNow != 0, false);
+    };
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
-      if (!Counted(c, m.blocks)) continue;
-      const int drops = !movable(c) ? 0 : m.runCount >= 2 ? 2 : 1;
+      if (!Counted(c, m.blocks) || c == leaves) continue;
+      int drops = !movable(c) ? 0 : m.runCount >= 2 ? 2 : 1;
+      // A column left out of the count when empty counts one block at least.
+      if (recognisedBlocks_[c] == 0) drops = std::min(drops, m.blocks - 1);
       if (m.blocks - drops < b) return true;
       if (m.blocks == b) {
         if (anyStepTies < 0) anyStepTies = afterAnyStep(c) ? 1 : 0;
         if (anyStepTies != 0) return true;
       }
       if (drops >= 1 && m.blocks - 1 == b && (takingLast(c) || afterTaking(c))) return true;
-      if (drops == 2 && m.blocks - 2 == b) {
-        const Card* u = under[static_cast<std::size_t>(c)];
-        if (u == nullptr || u->rank + m.secondRun - 1 >= bar.movedCard.rank) return true;
-      }
+      if (drops == 2 && m.blocks - 2 == b && secondAfterTaking(c)) return true;
     }
     return false;
   }
@@ -1905,7 +2042,8 @@ class FastSearch {
     m.count = col.GetCount();
     if (m.count == 0) return;
     const Card* cards = &col[0];
-    for (int left = m.count; left > 0;) {
+    int left = m.count;
+    while (left > 0) {
       const int run = TopRunLengthOf(cards, left);
       if (run == 0) break;
       if (m.runCount == 0) m.topRun = run;
@@ -1915,6 +2053,7 @@ class FastSearch {
       m.longestRun = std::max(m.longestRun, std::min(run, kMaxRunLength));
       left -= run;
     }
+    m.facelessUnderRuns = left > 0;
     m.hidden = col.CountHidden();
     m.blocks = m.hidden + m.runCount;
     const Card& top = col.Top();
