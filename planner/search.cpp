@@ -1185,18 +1185,28 @@ class FastSearch {
     // The improving search accepts a last step that does not complete a suit only when as many
     // columns as the recognised board's are empty after it. A step empties at most the column
     // it takes from: one whose cards are its top run, or, after the step before took that run,
-    // its second.
+    // its second; and it gains an empty column only when the run goes onto a card or alone into
+    // a cell, not into another empty column (where a King's run must go).
+    bool cellOpen = false;
+    for (const Card& cell : cells_) cellOpen = cellOpen || cell.rank == kRankPlaceholder;
+    cellOpen = cellOpen && board_.useFreeCell;
+    auto goesWithoutFilling = [&](int lowestRank, int length) {
+      return lowestRank < kRankKing || (length == 1 && cellOpen);
+    };
     int wholeRuns = 0;
     int wholeRun = -1;  // one of them
     bool twoRuns = false;
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
-      if (m.count == 0 || m.topRun == 0) continue;
+      if (m.count == 0 || m.topRun == 0 || !goesWithoutFilling(m.runRank, m.topRun)) continue;
       if (m.count == m.topRun) {
         ++wholeRuns;
         wholeRun = c;
       }
-      twoRuns = twoRuns || (m.secondRun > 0 && m.count == m.topRun + m.secondRun);
+      if (m.secondRun > 0 && m.count == m.topRun + m.secondRun) {
+        const Card& u = cols_[c][m.count - m.topRun - 1];
+        twoRuns = twoRuns || goesWithoutFilling(u.rank + m.secondRun - 1, m.secondRun);
+      }
     }
     const int mostEmpty = empty_ + (wholeRuns >= 2 ? 2 : wholeRuns == 1 || twoRuns ? 1 : 0);
     if (improve_ && mostEmpty < rules_.rootEmpty) return false;
@@ -1246,6 +1256,7 @@ class FastSearch {
       return runs.tieMayOutrank;
     }
     if (bar.uncovers != 1) return true;
+    if (!uncoverable) return false;  // every last step then loses on that
 
     const int b = bar.minBlocks;
     std::array<const Card*, kColumnSlots> under{};  // the card under a top run, with a face
@@ -1277,9 +1288,6 @@ class FastSearch {
       if (start > 0 && !IsFaceless(cols_[c][start - 1]))
         under[static_cast<std::size_t>(c)] = &cols_[c][start - 1];
     }
-    bool cellOpen = false;
-    for (const Card& cell : cells_) cellOpen = cellOpen || cell.rank == kRankPlaceholder;
-    cellOpen = cellOpen && board_.useFreeCell;
     if (least < b || (mayFillUncounted && b >= 2)) return true;
 
     // A last step with the bar's fewest blocks, by bounds on what the ranking reads next: it may
@@ -1312,13 +1320,15 @@ class FastSearch {
       int fewestSourceHidden = 0;
       bool alone = false;
       bool fromCell = false;
+      bool uncovers = false;  // taking it uncovers a card
     };
     // Whether a last step moving the piece to a place of its suit may tie or beat the bar:
     // onto a shown card one rank above, into an empty column (`intoEmpty`, for a column's run;
-    // `cellIntoEmpty` for a cell's card), or alone into a cell.
+    // `cellIntoEmpty` for a cell's card), or alone into a cell; it must uncover a card itself
+    // when nothing before it did (`mustUncover`).
     auto placeMayTie = [&](const Piece& p, const JoinTable& joins, bool intoEmpty,
-                           bool cellIntoEmpty) {
-      if (p.rank < bar.movedCard.rank) return false;
+                           bool cellIntoEmpty, bool mustUncover) {
+      if (p.rank < bar.movedCard.rank || (mustUncover && !p.uncovers)) return false;
       if (p.rank < kRankKing) {
         const int run = joins[static_cast<std::size_t>(p.suit)][static_cast<std::size_t>(p.rank + 1)];
         if (run >= 0 &&
@@ -1347,10 +1357,10 @@ class FastSearch {
     auto columnPiece = [&](int c, int joined) {
       const ColumnMeasures& m = measures_[c];
       return Piece{m.runRank, m.runSuit, m.topRun + joined, m.secondRun, m.hidden, m.topRun == 1,
-                   false};
+                   false, m.runOnFaceless};
     };
     auto cellPiece = [](const Card& cell) {
-      return Piece{cell.rank, cell.suit, 1, 0, 0, false, true};
+      return Piece{cell.rank, cell.suit, 1, 0, 0, false, true, false};
     };
     // The cards a column may show on top after any step: its top card (whose run a step may
     // have joined to another), the card under its top run, the card under its top card when a
@@ -1379,6 +1389,12 @@ class FastSearch {
       shownFromCells |= 1 << cell.rank;
     }
     const unsigned emptyAfterAny = emptyNow | emptiable;
+    // A last step after any step must uncover a card itself when the sequence has not and no
+    // top run lies on a face-down or closed card for the step before to take.
+    bool anyImmediate = false;
+    for (int c = 0; c < n; ++c)
+      anyImmediate = anyImmediate || (measures_[c].topRun > 0 && measures_[c].runOnFaceless);
+    const bool anyStepMustUncover = !carried && !anyImmediate;
 
     // Whether a last step after any step may tie or beat the bar while a column keeps the bar's
     // blocks: column z (-1: one a step fills, left out of the count now), which has them now.
@@ -1394,20 +1410,23 @@ class FastSearch {
                         : emptiable != 0 || (others != 0 && ((emptyNow >> z & 1u) == 0 ||
                                                              std::countr_zero(others) < z));
       const bool cellIntoEmpty = keptElsewhere ? emptyAfterAny != 0 : (others | emptiable) != 0;
+      const bool mustUncover = anyStepMustUncover;
       for (int c = 0; c < n; ++c) {
         const ColumnMeasures& m = measures_[c];
         if (m.topRun == 0) continue;
         Piece p = columnPiece(c, joinOnto(c));
         p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
-        if (placeMayTie(p, anyJoins, intoEmpty, cellIntoEmpty)) return true;
+        if (placeMayTie(p, anyJoins, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         if (const Card* u = under[static_cast<std::size_t>(c)]) {
           const Piece second{u->rank + m.secondRun - 1, u->suit, m.secondRun, kFullSuitRun,
-                             m.hidden, m.secondRun == 1, false};
-          if (placeMayTie(second, anyJoins, intoEmpty, cellIntoEmpty)) return true;
+                             m.hidden, m.secondRun == 1, false,
+                             m.runCount == 2 && m.facelessUnderRuns};
+          if (placeMayTie(second, anyJoins, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         }
       }
       for (const Card& cell : cells_)
-        if (IsFaceRank(cell.rank) && placeMayTie(cellPiece(cell), anyJoins, intoEmpty, cellIntoEmpty))
+        if (IsFaceRank(cell.rank) &&
+            placeMayTie(cellPiece(cell), anyJoins, intoEmpty, cellIntoEmpty, mustUncover))
           return true;
       return false;
     };
@@ -1432,15 +1451,18 @@ class FastSearch {
       const bool intoEmpty =
           emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
       const bool cellIntoEmpty = emptyNow != 0;
+      const bool mustUncover = !carried && !cm.runOnFaceless;  // unless that step uncovered one
       for (int x = 0; x < n; ++x) {
         const ColumnMeasures& m = measures_[x];
         if (x == c || m.topRun == 0) continue;
         const bool takes = m.topRank == cm.runRank + 1 && m.topSuit == cm.runSuit;
-        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), joins, intoEmpty, cellIntoEmpty))
+        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), joins, intoEmpty, cellIntoEmpty,
+                        mustUncover))
           return true;
       }
       for (const Card& cell : cells_)
-        if (IsFaceRank(cell.rank) && placeMayTie(cellPiece(cell), joins, intoEmpty, cellIntoEmpty))
+        if (IsFaceRank(cell.rank) &&
+            placeMayTie(cellPiece(cell), joins, intoEmpty, cellIntoEmpty, mustUncover))
           return true;
       return false;
     };
@@ -1451,7 +1473,7 @@ class FastSearch {
       const bool intoEmpty = m.count > m.topRun && emptyAfterAny != 0;
       Piece p = columnPiece(c, joinOnto(c));
       p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
-      return placeMayTie(p, anyJoins, intoEmpty, false);
+      return placeMayTie(p, anyJoins, intoEmpty, false, anyStepMustUncover);
     };
     // Whether the top run of column c may be moved by a step (onto any suit), now or after
     // another step.
@@ -1467,6 +1489,17 @@ class FastSearch {
       const int own = u != nullptr && u->rank == above ? 1 : 0;  // the column's own card
       return columnsShowing[static_cast<std::size_t>(above)] > own;
     };
+    // Whether a last step may move the run under the top run of column c, after a step took
+    // that top run: onto a card shown one rank above, into an empty column, or alone into a cell.
+    auto secondMovable = [&](int c) {
+      const ColumnMeasures& m = measures_[c];
+      const Card* u = under[static_cast<std::size_t>(c)];
+      if (u == nullptr) return false;
+      if ((fillsAccepted && emptyNow != 0) || (m.secondRun == 1 && cellOpen)) return true;
+      const int above = u->rank + m.secondRun;
+      return above <= kRankKing &&
+             (columnsShowing[static_cast<std::size_t>(above)] > 0 || (shownFromCells >> above & 1) != 0);
+    };
     // Whether, after a step that takes the top run of column c, a last step that takes the run
     // under it (c then has two blocks fewer) may tie or beat the bar.
     auto secondAfterTaking = [&](int c) {
@@ -1480,13 +1513,14 @@ class FastSearch {
       }
       noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
       const Piece second{u->rank + cm.secondRun - 1, u->suit, cm.secondRun, kFullSuitRun,
-                         cm.hidden, cm.secondRun == 1, false};
-      return placeMayTie(second, joins, emptyNow != 0, false);
+                         cm.hidden, cm.secondRun == 1, false,
+                         cm.runCount == 2 && cm.facelessUnderRuns};
+      return placeMayTie(second, joins, emptyNow != 0, false, !carried);
     };
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
       if (!Counted(c, m.blocks) || c == leaves) continue;
-      int drops = !movable(c) ? 0 : m.runCount >= 2 ? 2 : 1;
+      int drops = !movable(c) ? 0 : m.runCount >= 2 && secondMovable(c) ? 2 : 1;
       // A column left out of the count when empty counts one block at least.
       if (recognisedBlocks_[c] == 0) drops = std::min(drops, m.blocks - 1);
       if (m.blocks - drops < b) return true;
