@@ -25,9 +25,10 @@
 //   complete a suit or outrank the bar that node would get (see Node on bars): the measures of
 //   the two piles the step changes stand in for the leaf's board (LeafMayMatter), and what the
 //   other columns offer is judged once per node and bar (LeafScreen);
-// - a node one level above the leaves that holds a bar gives up before generating its steps
-//   when no two steps from its board can end in a last step that completes a suit or outranks
-//   the bar, judged from bounds on what two steps can change (LeafParentMayMatter);
+// - a node one level above the leaves gives up before generating its steps when no two steps
+//   from its board can complete a suit or end in a last step that is accepted and, when it
+//   holds a bar, outranks the bar, judged from bounds on what two steps can change
+//   (LeafParentMayMatter);
 // - a stop request (board.stopRequest) is asked at every node, and at every step not made;
 //   once it is made the search ends without a result.
 // The steps returned are rebuilt by replaying the chosen sequence, with their board snapshots.
@@ -37,6 +38,11 @@ namespace brovik {
 namespace {
 
 constexpr int kMaxRunLength = kRanksPerSuit;
+
+// A step changes two piles: the one it takes from and the one it puts on.
+constexpr int kPilesAStepChanges = 2;
+// The columns with the fewest blocks a node keeps, so that one a step leaves alone remains.
+constexpr int kFewestKept = kPilesAStepChanges + 1;
 
 // What a search node knows of one column.
 struct ColumnMeasures {
@@ -537,7 +543,7 @@ class FastSearch {
                        [](const Step& q) { return q.toPile == kFreeColumn && q.toIndex == 0; });
   }
 
-  // The three smallest counted block values of the node's columns, for MeasureLeaf.
+  // The smallest counted block values of the node's columns, for MeasureLeaf.
   void PrepareFewestBlocks() const {
     fewestBlocksReady_ = true;
     fewestBlocks_.fill({kNoBlocks, -1});
@@ -680,10 +686,11 @@ class FastSearch {
     std::array<unsigned, 2> runs{};  // by whether the sequence has uncovered a card already
     std::array<unsigned, 2> tops{};
     int lowest = kNoBlocks;  // the lower bound for any column
-    // Of the columns now: the five fewest blocks of the counted ones and their columns (fewer
-    // first; the same blocks in column order), the columns left out of the count, the empty
-    // columns, and the longest top run of a column whose top card is of each suit and rank.
-    std::array<std::pair<int, int>, 5> fewest{};
+    // Of the columns now: the fewest blocks of the counted ones and their columns (fewer first;
+    // the same blocks in column order), enough that kFewestKept remain without the piles a
+    // step changes; the columns left out of the count, the empty columns, and the longest top
+    // run of a column whose top card is of each suit and rank.
+    std::array<std::pair<int, int>, kFewestKept + kPilesAStepChanges> fewest{};
     unsigned uncounted = 0;
     int empty = 0;
     std::array<std::array<int, kRankKing + 1>, kSuitClubs + 1> runOnto{};
@@ -692,8 +699,9 @@ class FastSearch {
     unsigned emptyColumns = 0;
     std::array<std::array<unsigned, kRankKing + 1>, kSuitClubs + 1> topsAt{};
     std::array<std::array<unsigned, kRankKing + 1>, kSuitClubs + 1> runsOnto{};
-    // The four longest top runs now and their columns, longest first.
-    std::array<std::pair<int, int>, 4> longestRuns{};
+    // The longest top runs now and their columns, longest first: one a step leaves alone
+    // remains.
+    std::array<std::pair<int, int>, kPilesAStepChanges + 1> longestRuns{};
     // Columns whose top run is a full suit's, and for each column the columns whose top run
     // its top run completes to a full suit.
     unsigned fullAlone = 0;
@@ -1156,16 +1164,17 @@ class FastSearch {
     return runs;
   }
 
-  // False when no sequence through the current node, one level above the leaves, can complete
-  // a suit or end in a last step that outranks `bar`: then, as for a single step in
-  // LeafMayMatter, what the node finds does not matter to its caller and its steps need not be
-  // generated. Judged from the board as it is, for every step of the node and every last step
-  // after it together, from what two steps can change: the runs they can make
-  // (MeasureTwoStepRuns), the columns they can empty, and the blocks they can take, one at most
-  // from the column each takes from. For a bar that uncovers a card, a last step that ties it
-  // on the fewest blocks must tie or beat it on what follows (the moved card, the runs at its
-  // destination and source, the hidden cards) with a card it may move to a place of its suit.
-  // True for a bar that does not land on its own suit.
+  // False when the current node, one level above the leaves, can find nothing that matters to
+  // its caller: no sequence through it completes a suit, and no last step can be accepted or,
+  // given a bar, outrank it. Then, as for a single step in LeafMayMatter, the node need not
+  // generate its steps: without a bar it would find nothing; with one, nothing its caller uses.
+  // Judged from the board as it is, for every step of the node and every last step after it
+  // together, from what two steps can change: the runs they can make (MeasureTwoStepRuns), the
+  // columns they can empty, the cards they can uncover, and the blocks they can take, one at
+  // most from the column each takes from. For a bar that uncovers a card, a last step that ties
+  // it on the fewest blocks must tie or beat it on what follows (the moved card, the runs at
+  // its destination and source, the hidden cards) with a card it may move to a place of its
+  // suit. True for a bar that does not land on its own suit.
   bool LeafParentMayMatter(const Step* barOrNone) const {
     const int n = columnCount_;
     for (int c = 0; c < n; ++c) {
@@ -1184,31 +1193,35 @@ class FastSearch {
 
     // The improving search accepts a last step that does not complete a suit only when as many
     // columns as the recognised board's are empty after it. A step empties at most the column
-    // it takes from: one whose cards are its top run, or, after the step before took that run,
-    // its second; and it gains an empty column only when the run goes onto a card or alone into
-    // a cell, not into another empty column (where a King's run must go).
-    bool cellOpen = false;
-    for (const Card& cell : cells_) cellOpen = cellOpen || cell.rank == kRankPlaceholder;
-    cellOpen = cellOpen && board_.useFreeCell;
+    // it takes from, and gains an empty column only when what it moves goes onto a card or alone
+    // into a cell, not into another empty column (where a King's run must go): a column whose
+    // cards are its top run, in one step (`wholeRuns`), or in two (`twoSteps`): its top run and
+    // then the run under it, or a run of two card by card into the cells.
+    int openCells = 0;
+    for (const Card& cell : cells_) openCells += cell.rank == kRankPlaceholder ? 1 : 0;
+    if (!board_.useFreeCell) openCells = 0;
+    const bool cellOpen = openCells > 0;
     auto goesWithoutFilling = [&](int lowestRank, int length) {
       return lowestRank < kRankKing || (length == 1 && cellOpen);
     };
     int wholeRuns = 0;
     int wholeRun = -1;  // one of them
-    bool twoRuns = false;
+    bool twoSteps = false;
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
-      if (m.count == 0 || m.topRun == 0 || !goesWithoutFilling(m.runRank, m.topRun)) continue;
-      if (m.count == m.topRun) {
+      if (m.count == 0 || m.topRun == 0) continue;
+      if (m.count == m.topRun && goesWithoutFilling(m.runRank, m.topRun)) {
         ++wholeRuns;
         wholeRun = c;
       }
-      if (m.secondRun > 0 && m.count == m.topRun + m.secondRun) {
+      twoSteps = twoSteps || (m.count == 2 && m.topRun == 2 && openCells >= 2);
+      if (m.secondRun > 0 && m.count == m.topRun + m.secondRun &&
+          goesWithoutFilling(m.runRank, m.topRun)) {
         const Card& u = cols_[c][m.count - m.topRun - 1];
-        twoRuns = twoRuns || goesWithoutFilling(u.rank + m.secondRun - 1, m.secondRun);
+        twoSteps = twoSteps || goesWithoutFilling(u.rank + m.secondRun - 1, m.secondRun);
       }
     }
-    const int mostEmpty = empty_ + (wholeRuns >= 2 ? 2 : wholeRuns == 1 || twoRuns ? 1 : 0);
+    const int mostEmpty = empty_ + (wholeRuns >= 2 ? 2 : wholeRuns == 1 || twoSteps ? 1 : 0);
     if (improve_ && mostEmpty < rules_.rootEmpty) return false;
     // The sequence search that uncovers accepts a last step only when the sequence uncovers a
     // card: one under at most two runs of a column.
@@ -1221,10 +1234,12 @@ class FastSearch {
     if (!improve_ && board_.uncoverOnly && !uncoverable) return false;
     if (barOrNone == nullptr) return true;
     const Step& bar = *barOrNone;
-    // ... so one that fills an empty column only when there is one more; and when the one
-    // column that may be emptied must be, a column left out of the count when empty leaves it.
-    const bool fillsAccepted = !improve_ || mostEmpty - 1 >= rules_.rootEmpty;
-    const int leaves = improve_ && mostEmpty == rules_.rootEmpty && wholeRuns == 1 && !twoRuns &&
+    // ... so a sequence that fills an empty column only when the other step may empty one (a
+    // step into an empty column never empties its own); and when the one column that may be
+    // emptied without filling another must be, a column left out of the count when empty leaves
+    // it.
+    const bool fillsAccepted = !improve_ || empty_ >= rules_.rootEmpty;
+    const int leaves = improve_ && mostEmpty == rules_.rootEmpty && wholeRuns == 1 && !twoSteps &&
                                recognisedBlocks_[wholeRun] == 0
                            ? wholeRun
                            : -1;
@@ -1239,9 +1254,8 @@ class FastSearch {
       int fewestBlocks = kNoBlocks;
       for (int c = 0; c < n; ++c) {
         const ColumnMeasures& m = measures_[c];
-        if (m.count == 0) {
-          if (recognisedBlocks_[c] == 0 && AllowedAfter(c, true) && fillsAccepted)
-            fewestBlocks = std::min(fewestBlocks, 1);
+        if (m.count == 0 && !Counted(c, 0)) {
+          if (AllowedAfter(c, true) && fillsAccepted) fewestBlocks = std::min(fewestBlocks, 1);
           continue;
         }
         if (!Counted(c, m.blocks)) continue;
@@ -1581,9 +1595,9 @@ class FastSearch {
     // The leaf node's counts, from the screen's of the columns now and the two changed piles.
     const unsigned changed = (s >= 0 ? 1u << s : 0u) | (t >= 0 ? 1u << t : 0u);
     bool anyUncounted = (sc.uncounted & ~changed) != 0;
-    // The three fewest blocks of the counted columns and their columns, as PrepareFewestBlocks
+    // The fewest blocks of the counted columns and their columns, as PrepareFewestBlocks
     // (fewer first; the same blocks in column order).
-    std::array<std::pair<int, int>, 3> fewest;
+    std::array<std::pair<int, int>, kFewestKept> fewest;
     fewest.fill({kNoBlocks, -1});
     auto noteBlocks = [&](int blocks, int c) {
       std::pair<int, int> entry{blocks, c};
@@ -1594,7 +1608,7 @@ class FastSearch {
     };
     int kept = 0;
     for (const auto& [blocks, c] : sc.fewest) {
-      if (c < 0 || kept == 3) break;
+      if (c < 0 || kept == kFewestKept) break;
       if (changed >> c & 1u) continue;
       noteBlocks(blocks, c);
       ++kept;
@@ -2134,7 +2148,7 @@ class FastSearch {
   LeafBlocks leafBlocks_;          // of the current leaf node
   mutable LeafScreen leafScreen_;  // of the current node one level above the leaves
   mutable bool fewestBlocksReady_ = false;
-  mutable std::array<std::pair<int, int>, 3> fewestBlocks_{};
+  mutable std::array<std::pair<int, int>, kFewestKept> fewestBlocks_{};
   mutable bool runsViewReady_ = false;
   mutable std::array<int, kMaxRunLength + 1> nodeDiffers_{};  // lengths where the node's run
   mutable int nodeDifferCount_ = 0;                           // counts differ from the root's,

@@ -1,7 +1,8 @@
-// The decision guard: for every board of the benchmark corpus, the answers of every question a
-// turn asks the planner (AskTurnQuestions) must equal the answers recorded in
-// planner/tests/corpus_answers.txt, which were written by the planner before it was made faster.
-// Regenerate the file only for a change that is meant to alter decisions:
+// The decision guard: for every board of the benchmark corpus, and of a set of boards on which a
+// too bold bound of the search changes a decision, the answers of every question a turn asks the
+// planner (AskTurnQuestions) must equal the answers recorded in planner/tests/corpus_answers.txt
+// and planner/tests/pruning_board_answers.txt, which were written by the planner before it was
+// made faster. Regenerate them only for a change that is meant to alter decisions:
 //
 //   build/bench/brovik_bench_planner --sweep=bench/planner_boards.txt --answers |
 //     awk -F'\t' '{print $1 " " $4}'    (then put back the file's comment lines)
@@ -27,6 +28,8 @@ constexpr int kBoardStride = 1;
 
 constexpr const char* kCorpusPath = "bench/planner_boards.txt";
 constexpr const char* kAnswersPath = "planner/tests/corpus_answers.txt";
+constexpr const char* kPruningBoardsPath = "planner/tests/pruning_boards.txt";
+constexpr const char* kPruningAnswersPath = "planner/tests/pruning_board_answers.txt";
 
 // Lines '<name> <rest>' of a file, without comments (';') and blank lines, in file order.
 std::vector<std::pair<std::string, std::string>> NamedLines(const char* path) {
@@ -44,17 +47,18 @@ std::vector<std::pair<std::string, std::string>> NamedLines(const char* path) {
   return out;
 }
 
-TEST(DecisionGuard, CorpusBoardsGetTheRecordedAnswers) {
+// Every board of `boardsPath` gets the answers `answersPath` records for it.
+void ExpectRecordedAnswers(const char* boardsPath, const char* answersPath) {
   std::map<std::string, std::string> recorded;
-  for (auto& [name, answers] : NamedLines(kAnswersPath)) {
+  for (auto& [name, answers] : NamedLines(answersPath)) {
     EXPECT_TRUE(recorded.emplace(name, answers).second) << "recorded twice: " << name;
   }
   int boards = 0;
   int compared = 0;
-  for (const auto& [name, text] : NamedLines(kCorpusPath)) {
+  for (const auto& [name, text] : NamedLines(boardsPath)) {
     SCOPED_TRACE(name + " " + text);
     const auto expected = recorded.find(name);
-    ASSERT_NE(expected, recorded.end()) << "no recorded answers for this corpus board";
+    ASSERT_NE(expected, recorded.end()) << "no recorded answers for this board";
     if (boards++ % kBoardStride != 0) continue;
     BoardLayout layout;
     std::string error;
@@ -66,8 +70,16 @@ TEST(DecisionGuard, CorpusBoardsGetTheRecordedAnswers) {
     EXPECT_EQ(AnswersText(AskTurnQuestions(board)), expected->second);
     ++compared;
   }
-  EXPECT_EQ(boards, static_cast<int>(recorded.size())) << "answers for boards not in the corpus";
+  EXPECT_EQ(boards, static_cast<int>(recorded.size())) << "answers for boards not in the file";
   EXPECT_GT(compared, 0);
+}
+
+TEST(DecisionGuard, CorpusBoardsGetTheRecordedAnswers) {
+  ExpectRecordedAnswers(kCorpusPath, kAnswersPath);
+}
+
+TEST(DecisionGuard, BoardsWhereBoundsAreTightGetTheRecordedAnswers) {
+  ExpectRecordedAnswers(kPruningBoardsPath, kPruningAnswersPath);
 }
 
 }  // namespace
