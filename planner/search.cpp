@@ -1077,15 +1077,15 @@ class FastSearch {
   // The longest run is looked for only when `longest` is asked or there is a `tie`.
   TwoStepRuns MeasureTwoStepRuns(bool longest, const Step* tie, int fewestBlocks) const {
     struct Piece {
-      int top = 0;
-      int lowest = 0;
-      int kept = 0;     // the run under it in its column (a cell: none)
-      int column = -1;  // -1: a cell's card
-      bool shown = false;
-      bool underTopRun = false;
+      int top;
+      int lowest;
+      int kept;    // the run under it in its column (a cell: none)
+      int column;  // -1: a cell's card
+      bool shown;
+      bool underTopRun;
     };
     constexpr int kMostPieces = 3 * kColumnSlots + kCellCount;
-    std::array<Piece, kMostPieces> pieces;
+    std::array<Piece, kMostPieces> pieces;  // the first `count` are set
     int count = 0;
     // By suit and the rank of the lowest card: bit sets of piece numbers.
     std::array<std::array<std::uint64_t, kRankKing + 1>, kSuitClubs + 1> byLowest{};
@@ -1104,7 +1104,7 @@ class FastSearch {
       const int start = m.count - m.topRun;
       if (start == 0 || IsFaceless(cols_[c][start - 1])) continue;
       const Card& u = cols_[c][start - 1];
-      const int third = TopRunLengthOf(&cols_[c][0], start - m.secondRun);
+      const int third = tie != nullptr ? TopRunLengthOf(&cols_[c][0], start - m.secondRun) : 0;
       add(u.suit, {u.rank, u.rank + m.secondRun - 1, third, c, true, true});
     }
     for (const Card& cell : cells_)
@@ -1207,6 +1207,7 @@ class FastSearch {
     int wholeRuns = 0;
     int wholeRun = -1;  // one of them
     bool twoSteps = false;
+    bool secondEmpties = false;  // a column emptied by taking the run under its top run
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
       if (m.count == 0 || m.topRun == 0) continue;
@@ -1215,10 +1216,11 @@ class FastSearch {
         wholeRun = c;
       }
       twoSteps = twoSteps || (m.count == 2 && m.topRun == 2 && openCells >= 2);
-      if (m.secondRun > 0 && m.count == m.topRun + m.secondRun &&
-          goesWithoutFilling(m.runRank, m.topRun)) {
+      if (m.secondRun > 0 && m.count == m.topRun + m.secondRun) {
         const Card& u = cols_[c][m.count - m.topRun - 1];
-        twoSteps = twoSteps || goesWithoutFilling(u.rank + m.secondRun - 1, m.secondRun);
+        const bool secondGoes = goesWithoutFilling(u.rank + m.secondRun - 1, m.secondRun);
+        secondEmpties = secondEmpties || secondGoes;
+        twoSteps = twoSteps || (secondGoes && goesWithoutFilling(m.runRank, m.topRun));
       }
     }
     const int mostEmpty = empty_ + (wholeRuns >= 2 ? 2 : wholeRuns == 1 || twoSteps ? 1 : 0);
@@ -1234,11 +1236,13 @@ class FastSearch {
     if (!improve_ && board_.uncoverOnly && !uncoverable) return false;
     if (barOrNone == nullptr) return true;
     const Step& bar = *barOrNone;
-    // ... so a sequence that fills an empty column only when the other step may empty one (a
-    // step into an empty column never empties its own); and when the one column that may be
-    // emptied without filling another must be, a column left out of the count when empty leaves
-    // it.
-    const bool fillsAccepted = !improve_ || empty_ >= rules_.rootEmpty;
+    // ... so a sequence that fills an empty column only when there is one more, or the other
+    // step empties one (a step into an empty column never empties its own): a column whose
+    // cards are its top run, or the run under the top run the filling step took; and when the
+    // one column that may be emptied without filling another must be, a column left out of the
+    // count when empty leaves it.
+    const bool fillsAccepted = !improve_ || empty_ - 1 >= rules_.rootEmpty ||
+                               (empty_ >= rules_.rootEmpty && (wholeRuns > 0 || secondEmpties));
     const int leaves = improve_ && mostEmpty == rules_.rootEmpty && wholeRuns == 1 && !twoSteps &&
                                recognisedBlocks_[wholeRun] == 0
                            ? wholeRun
