@@ -55,9 +55,9 @@ struct ColumnMeasures {
   int topSuit = 0;
   int runRank = 0;  // the lowest card of the top run, when there is one
   int runSuit = 0;
-  bool runOnFaceless = false;  // a face-down or closed card lies under the top run
-  bool topOnFaceless = false;  // ... under the top card
-  int runCount = 0;            // runs the column splits into, from the top
+  bool runOnFaceless = false;      // a face-down or closed card lies under the top run
+  bool topOnFaceless = false;      // ... under the top card
+  int runCount = 0;                // runs the column splits into, from the top
   bool facelessUnderRuns = false;  // ... down to a face-down or closed card
   int longestRun = 0;
   std::array<std::uint8_t, kRanksPerSuit + 1> runsByLength{};
@@ -1130,8 +1130,9 @@ class FastSearch {
       }
     };
     auto below = [&](int suit, int top) -> std::uint64_t {
-      return top > kRankAce ? byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(top - 1)]
-                            : 0;
+      return top > kRankAce
+                 ? byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(top - 1)]
+                 : 0;
     };
     // Three pieces with a shown one: the run taken to show it is among the other two.
     auto threeAllowed = [&](const Piece& a, const Piece& b, const Piece& c) {
@@ -1145,7 +1146,8 @@ class FastSearch {
     const bool all = longest || tie != nullptr;
     for (int suit = 0; suit <= kSuitClubs; ++suit) {
       for (int lowest = all ? kRankAce : kRankKing; lowest <= kRankKing; ++lowest) {
-        for (std::uint64_t first = byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(lowest)];
+        for (std::uint64_t first =
+                 byLowest[static_cast<std::size_t>(suit)][static_cast<std::size_t>(lowest)];
              first != 0; first &= first - 1) {
           const Piece& a = pieces[static_cast<std::size_t>(std::countr_zero(first))];
           note({&a});
@@ -1179,7 +1181,8 @@ class FastSearch {
     const int n = columnCount_;
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
-      if (m.topRun > 0 && (!IsKnownFace(m.runRank, m.runSuit) || !IsKnownFace(m.topRank, m.topSuit)))
+      if (m.topRun > 0 &&
+          (!IsKnownFace(m.runRank, m.runSuit) || !IsKnownFace(m.topRank, m.topSuit)))
         return true;
       const int start = m.count - m.topRun;
       if (m.topRun > 0 && start > 0 && !IsFaceless(cols_[c][start - 1])) {
@@ -1278,11 +1281,11 @@ class FastSearch {
 
     const int b = bar.minBlocks;
     std::array<const Card*, kColumnSlots> under{};  // the card under a top run, with a face
-    unsigned emptyNow = 0;    // empty columns a step may go into
-    unsigned emptiable = 0;   // columns a step may empty that a step may then go into
-    unsigned atBar = 0;       // counted columns with the bar's blocks
-    int least = kNoBlocks;    // of the counted columns
-    int longestTop = 0;       // the longest top run
+    unsigned emptyNow = 0;                          // empty columns a step may go into
+    unsigned emptiable = 0;  // columns a step may empty that a step may then go into
+    unsigned atBar = 0;      // counted columns with the bar's blocks
+    int least = kNoBlocks;   // of the counted columns
+    int longestTop = 0;      // the longest top run
     // Whether a column left out of the count (empty now, or emptied by a step) may be filled
     // and then holds one block.
     bool mayFillUncounted = false;
@@ -1348,7 +1351,8 @@ class FastSearch {
                            bool cellIntoEmpty, bool mustUncover) {
       if (p.rank < bar.movedCard.rank || (mustUncover && !p.uncovers)) return false;
       if (p.rank < kRankKing) {
-        const int run = joins[static_cast<std::size_t>(p.suit)][static_cast<std::size_t>(p.rank + 1)];
+        const int run =
+            joins[static_cast<std::size_t>(p.suit)][static_cast<std::size_t>(p.rank + 1)];
         if (run >= 0 &&
             tiesOrBeats(p.rank, p.moved + run, p.mostSourceRun, 1, p.fewestSourceHidden))
           return true;
@@ -1356,7 +1360,8 @@ class FastSearch {
       if ((p.fromCell ? cellIntoEmpty : intoEmpty) && fillsAccepted &&
           tiesOrBeats(p.rank, p.moved, p.mostSourceRun, 0, p.fewestSourceHidden))
         return true;
-      return p.alone && cellOpen && tiesOrBeats(p.rank, 1, p.mostSourceRun, 0, p.fewestSourceHidden);
+      return p.alone && cellOpen &&
+             tiesOrBeats(p.rank, 1, p.mostSourceRun, 0, p.fewestSourceHidden);
     };
     // The longest run that may join a column's top run from another column or a cell.
     auto joinOnto = [&](int c) {
@@ -1374,8 +1379,8 @@ class FastSearch {
     };
     auto columnPiece = [&](int c, int joined) {
       const ColumnMeasures& m = measures_[c];
-      return Piece{m.runRank, m.runSuit, m.topRun + joined, m.secondRun, m.hidden, m.topRun == 1,
-                   false, m.runOnFaceless};
+      return Piece{m.runRank,     m.runSuit, m.topRun + joined, m.secondRun, m.hidden,
+                   m.topRun == 1, false,     m.runOnFaceless};
     };
     auto cellPiece = [](const Card& cell) {
       return Piece{cell.rank, cell.suit, 1, 0, 0, false, true, false};
@@ -1420,13 +1425,13 @@ class FastSearch {
     // column has the bar's blocks (a step may empty another column before it). The answer
     // depends on z only when z is the one column with the bar's blocks.
     auto afterAnyStep = [&](int z) {
-      const bool keptElsewhere =
-          z < 0 || measures_[z].count > 0 || std::popcount(atBar) >= 2;
+      const bool keptElsewhere = z < 0 || measures_[z].count > 0 || std::popcount(atBar) >= 2;
       const unsigned others = z < 0 ? emptyNow : emptyNow & ~(1u << z);
       const bool intoEmpty =
-          keptElsewhere ? emptyAfterAny != 0
-                        : emptiable != 0 || (others != 0 && ((emptyNow >> z & 1u) == 0 ||
-                                                             std::countr_zero(others) < z));
+          keptElsewhere
+              ? emptyAfterAny != 0
+              : emptiable != 0 ||
+                    (others != 0 && ((emptyNow >> z & 1u) == 0 || std::countr_zero(others) < z));
       const bool cellIntoEmpty = keptElsewhere ? emptyAfterAny != 0 : (others | emptiable) != 0;
       const bool mustUncover = anyStepMustUncover;
       for (int c = 0; c < n; ++c) {
@@ -1436,8 +1441,13 @@ class FastSearch {
         p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
         if (placeMayTie(p, anyJoins, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         if (const Card* u = under[static_cast<std::size_t>(c)]) {
-          const Piece second{u->rank + m.secondRun - 1, u->suit, m.secondRun, kFullSuitRun,
-                             m.hidden, m.secondRun == 1, false,
+          const Piece second{u->rank + m.secondRun - 1,
+                             u->suit,
+                             m.secondRun,
+                             kFullSuitRun,
+                             m.hidden,
+                             m.secondRun == 1,
+                             false,
                              m.runCount == 2 && m.facelessUnderRuns};
           if (placeMayTie(second, anyJoins, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         }
@@ -1466,8 +1476,7 @@ class FastSearch {
         noteJoin(joins, u->suit, u->rank, cm.secondRun);
       noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
       const bool cIsDestination = emptied && AllowedAfter(c, true);
-      const bool intoEmpty =
-          emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
+      const bool intoEmpty = emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
       const bool cellIntoEmpty = emptyNow != 0;
       const bool mustUncover = !carried && !cm.runOnFaceless;  // unless that step uncovered one
       for (int x = 0; x < n; ++x) {
@@ -1515,8 +1524,8 @@ class FastSearch {
       if (u == nullptr) return false;
       if ((fillsAccepted && emptyNow != 0) || (m.secondRun == 1 && cellOpen)) return true;
       const int above = u->rank + m.secondRun;
-      return above <= kRankKing &&
-             (columnsShowing[static_cast<std::size_t>(above)] > 0 || (shownFromCells >> above & 1) != 0);
+      return above <= kRankKing && (columnsShowing[static_cast<std::size_t>(above)] > 0 ||
+                                    (shownFromCells >> above & 1) != 0);
     };
     // Whether, after a step that takes the top run of column c, a last step that takes the run
     // under it (c then has two blocks fewer) may tie or beat the bar.
@@ -1530,8 +1539,13 @@ class FastSearch {
         if (y != c && ym.topRun > 0) noteJoin(joins, ym.topSuit, ym.topRank, ym.topRun);
       }
       noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
-      const Piece second{u->rank + cm.secondRun - 1, u->suit, cm.secondRun, kFullSuitRun,
-                         cm.hidden, cm.secondRun == 1, false,
+      const Piece second{u->rank + cm.secondRun - 1,
+                         u->suit,
+                         cm.secondRun,
+                         kFullSuitRun,
+                         cm.hidden,
+                         cm.secondRun == 1,
+                         false,
                          cm.runCount == 2 && cm.facelessUnderRuns};
       return placeMayTie(second, joins, emptyNow != 0, false, !carried);
     };
