@@ -1074,8 +1074,11 @@ class FastSearch {
     bool tieMayOutrank = false;
   };
 
-  // The longest run is looked for only when `longest` is asked or there is a `tie`.
-  TwoStepRuns MeasureTwoStepRuns(bool longest, const Step* tie, int fewestBlocks) const {
+  // The longest run is looked for only when `longest` is asked or there is a `tie`; the run
+  // under a top run is shown only in the columns of `takable`; a last step may move a run into
+  // an empty column only when `intoEmpty`.
+  TwoStepRuns MeasureTwoStepRuns(bool longest, const Step* tie, int fewestBlocks, unsigned takable,
+                                 bool intoEmpty) const {
     struct Piece {
       int top;
       int lowest;
@@ -1102,7 +1105,7 @@ class FastSearch {
       add(m.runSuit, {m.topRank, m.runRank, m.secondRun, c, false, false});
       if (m.topRun >= 2) add(m.runSuit, {m.topRank + 1, m.runRank, m.secondRun, c, true, false});
       const int start = m.count - m.topRun;
-      if (start == 0 || IsFaceless(cols_[c][start - 1])) continue;
+      if (start == 0 || IsFaceless(cols_[c][start - 1]) || (takable >> c & 1u) == 0) continue;
       const Card& u = cols_[c][start - 1];
       const int third = tie != nullptr ? TopRunLengthOf(&cols_[c][0], start - m.secondRun) : 0;
       add(u.suit, {u.rank, u.rank + m.secondRun - 1, third, c, true, true});
@@ -1116,10 +1119,13 @@ class FastSearch {
       const int lowest = (*chain.begin())->lowest;
       const int top = (*(chain.end() - 1))->top;
       const int length = lowest - top + 1;
-      runs.longest = std::max(runs.longest, length);
       runs.completesSuit = runs.completesSuit || (lowest == kRankKing && top == kRankAce);
+      // The last step joins pieces, or moves them all into an empty column.
+      if (chain.size() == 1 && !intoEmpty) return;
+      runs.longest = std::max(runs.longest, length);
       if (tie == nullptr || length != tie->targetRunAfter || runs.tieMayOutrank) return;
       for (const Piece* moved : chain) {  // the lowest piece the last step moves
+        if (moved == *chain.begin() && !intoEmpty) continue;
         if (moved->kept != tie->sourceRunAfter) {
           runs.tieMayOutrank = runs.tieMayOutrank || moved->kept > tie->sourceRunAfter;
         } else if (fewestBlocks != tie->minBlocks) {
@@ -1192,7 +1198,35 @@ class FastSearch {
     }
     for (const Card& cell : cells_)
       if (IsFaceRank(cell.rank) && !IsKnownFace(cell.rank, cell.suit)) return true;
-    if (MeasureTwoStepRuns(false, nullptr, 0).completesSuit) return true;
+    // The columns whose top run a step may take now: onto a column's top card one rank above
+    // its lowest, into an empty column (`intoEmpty`), or alone into a cell.
+    std::array<int, kRankKing + 2> topsNow{};  // columns by the rank of their top card
+    bool anyEmptyTarget = false;
+    int openCells = 0;
+    for (const Card& cell : cells_) openCells += cell.rank == kRankPlaceholder ? 1 : 0;
+    if (!board_.useFreeCell) openCells = 0;
+    const bool cellOpen = openCells > 0;
+    for (int c = 0; c < n; ++c) {
+      const ColumnMeasures& m = measures_[c];
+      if (m.count == 0) {
+        anyEmptyTarget = anyEmptyTarget || AllowedAfter(c, true);
+      } else if (IsFaceRank(m.topRank)) {
+        ++topsNow[static_cast<std::size_t>(m.topRank)];
+      }
+    }
+    auto takableNow = [&](bool intoEmpty) {
+      unsigned takable = 0;
+      for (int c = 0; c < n; ++c) {
+        const ColumnMeasures& m = measures_[c];
+        if (m.topRun == 0) continue;
+        if ((m.topRun == 1 && cellOpen) || (intoEmpty && m.count > m.topRun) ||
+            (m.runRank < kRankKing && topsNow[static_cast<std::size_t>(m.runRank + 1)] > 0))
+          takable |= 1u << c;
+      }
+      return takable;
+    };
+    if (MeasureTwoStepRuns(false, nullptr, 0, takableNow(anyEmptyTarget), true).completesSuit)
+      return true;
 
     // The improving search accepts a last step that does not complete a suit only when as many
     // columns as the recognised board's are empty after it. A step empties at most the column
@@ -1200,10 +1234,6 @@ class FastSearch {
     // into a cell, not into another empty column (where a King's run must go): a column whose
     // cards are its top run, in one step (`wholeRuns`), or in two (`twoSteps`): its top run and
     // then the run under it, or a run of two card by card into the cells.
-    int openCells = 0;
-    for (const Card& cell : cells_) openCells += cell.rank == kRankPlaceholder ? 1 : 0;
-    if (!board_.useFreeCell) openCells = 0;
-    const bool cellOpen = openCells > 0;
     auto goesWithoutFilling = [&](int lowestRank, int length) {
       return lowestRank < kRankKing || (length == 1 && cellOpen);
     };
@@ -1246,6 +1276,7 @@ class FastSearch {
     // count when empty leaves it.
     const bool fillsAccepted = !improve_ || empty_ - 1 >= rules_.rootEmpty ||
                                (empty_ >= rules_.rootEmpty && (wholeRuns > 0 || secondEmpties));
+    const unsigned takable = takableNow(anyEmptyTarget && fillsAccepted);
     const int leaves = improve_ && mostEmpty == rules_.rootEmpty && wholeRuns == 1 && !twoSteps &&
                                recognisedBlocks_[wholeRun] == 0
                            ? wholeRun
@@ -1272,7 +1303,9 @@ class FastSearch {
       }
       // A lone card into a cell leaves a run of one.
       if (bar.targetRunAfter <= 1) return true;
-      const TwoStepRuns runs = MeasureTwoStepRuns(true, &bar, fewestBlocks);
+      // A run goes into an empty column there now or emptied by the step before.
+      const bool intoEmpty = fillsAccepted && (anyEmptyTarget || wholeRuns > 0);
+      const TwoStepRuns runs = MeasureTwoStepRuns(true, &bar, fewestBlocks, takable, intoEmpty);
       if (runs.longest != bar.targetRunAfter) return runs.longest > bar.targetRunAfter;
       return runs.tieMayOutrank;
     }
@@ -1280,12 +1313,12 @@ class FastSearch {
     if (!uncoverable) return false;  // every last step then loses on that
 
     const int b = bar.minBlocks;
-    std::array<const Card*, kColumnSlots> under{};  // the card under a top run, with a face
-    unsigned emptyNow = 0;                          // empty columns a step may go into
+    // The card under a top run, with a face, when a step may take that run now.
+    std::array<const Card*, kColumnSlots> under{};
+    unsigned emptyNow = 0;   // empty columns a step may go into
     unsigned emptiable = 0;  // columns a step may empty that a step may then go into
     unsigned atBar = 0;      // counted columns with the bar's blocks
     int least = kNoBlocks;   // of the counted columns
-    int longestTop = 0;      // the longest top run
     // Whether a column left out of the count (empty now, or emptied by a step) may be filled
     // and then holds one block.
     bool mayFillUncounted = false;
@@ -1303,10 +1336,9 @@ class FastSearch {
         continue;
       }
       if (m.topRun == 0) continue;
-      longestTop = std::max(longestTop, m.topRun);
       const int start = m.count - m.topRun;
       if (start == 0 && AllowedAfter(c, true)) emptiable |= 1u << c;
-      if (start > 0 && !IsFaceless(cols_[c][start - 1]))
+      if (start > 0 && !IsFaceless(cols_[c][start - 1]) && (takable >> c & 1u) != 0)
         under[static_cast<std::size_t>(c)] = &cols_[c][start - 1];
     }
     if (least < b || (mayFillUncounted && b >= 2)) return true;
@@ -1314,29 +1346,82 @@ class FastSearch {
     // A last step with the bar's fewest blocks, by bounds on what the ranking reads next: it may
     // outrank the bar only when these do not lose to the bar's.
     auto tiesOrBeats = [&](int rank, int mostTargetRun, int mostSourceRun, int fewestTargetRun,
-                           int fewestSourceHidden) {
+                           int fewestSourceHidden, int fewestTargetHidden) {
       if (rank != bar.movedCard.rank) return rank > bar.movedCard.rank;
       if (mostTargetRun != bar.targetRunAfter) return mostTargetRun > bar.targetRunAfter;
       if (mostSourceRun != bar.sourceRunAfter) return mostSourceRun > bar.sourceRunAfter;
       if (fewestTargetRun != bar.targetRunBefore) return fewestTargetRun < bar.targetRunBefore;
       if (fewestSourceHidden != bar.sourceHidden) return fewestSourceHidden < bar.sourceHidden;
-      return 0 < bar.targetHidden;  // the destination's hidden cards: none at best
+      return fewestTargetHidden < bar.targetHidden;
     };
-    // Where the cards shown after the step before may take a run: the longest run there, by
-    // suit and rank of the card (-1: no such card).
-    using JoinTable = std::array<std::array<int, kRankKing + 2>, kSuitClubs + 1>;
-    auto noteJoin = [](JoinTable& table, int suit, int rank, int run) {
-      int& longest = table[static_cast<std::size_t>(suit)][static_cast<std::size_t>(rank)];
-      longest = std::max(longest, run);
+    // Where a run may join after the step before, on a card of this suit and rank: the longest
+    // and the shortest run there and the fewest hidden cards under it (`longest` -1: nowhere).
+    struct Join {
+      int longest = -1;
+      int shortest = kNoBlocks;
+      int fewestHidden = kNoBlocks;
+      void Note(int most, int least, int hidden) {
+        longest = std::max(longest, most);
+        shortest = std::min(shortest, least);
+        fewestHidden = std::min(fewestHidden, hidden);
+      }
     };
-    JoinTable emptyTable;
-    for (auto& bySuit : emptyTable) bySuit.fill(-1);
-    // A piece: its lowest card, how many cards move, bounds on the run its source keeps and
-    // on the source's hidden cards; whether it may go alone into a cell; from a cell.
+    // The cards shown after the step before: after any step, with no step (the top cards now),
+    // or after the step that takes the top run of column `taken` (kTaking), before a last step
+    // that takes the run under it (kTakingTwice).
+    struct Shown {
+      enum Kind { kAfterAnyStep, kNow, kTaking, kTakingTwice } kind;
+      int taken = -1;
+    };
+    // The longest top run of a column but `except` that a run with this lowest card joins.
+    auto longestOnto = [&](int rank, int suit, int except) {
+      int longest = 0;
+      for (int z = 0; z < n; ++z) {
+        const ColumnMeasures& zm = measures_[z];
+        if (z != except && zm.topRun > 0 && zm.topRank == rank + 1 && zm.topSuit == suit)
+          longest = std::max(longest, zm.topRun);
+      }
+      return longest;
+    };
+    // Shown after any step: a top card (whose run a step may have moved and joined to another
+    // column's, over that column's cards), the card under a top run, the card under a top card
+    // that a step put into a cell, and a cell's card that a step put on a column. After taking a
+    // top run, its top card lies over another column's cards, and the card under it shows.
+    auto joinAt = [&](Shown shown, int suit, int rank) {
+      Join join;
+      for (int y = 0; y < n; ++y) {
+        const ColumnMeasures& ym = measures_[y];
+        if (ym.topRun == 0) continue;
+        const bool top = ym.topRank == rank && ym.topSuit == suit;
+        const Card* u = under[static_cast<std::size_t>(y)];
+        const bool below = u != nullptr && u->rank == rank && u->suit == suit;
+        if (y == shown.taken) {
+          if (top) join.Note(ym.topRun + longestOnto(ym.runRank, ym.runSuit, y), ym.topRun, 0);
+          if (below && shown.kind == Shown::kTaking)
+            join.Note(ym.secondRun, ym.secondRun, ym.hidden);
+        } else if (shown.kind != Shown::kAfterAnyStep) {
+          if (top) join.Note(ym.topRun, ym.topRun, ym.hidden);
+        } else {
+          if (top) join.Note(ym.topRun + longestOnto(ym.runRank, ym.runSuit, y), ym.topRun, 0);
+          if (below) join.Note(ym.secondRun, ym.secondRun, ym.hidden);
+          if (ym.topRun >= 2 && cellOpen && ym.topRank + 1 == rank && ym.topSuit == suit)
+            join.Note(ym.topRun - 1, ym.topRun - 1, ym.hidden);
+        }
+      }
+      if (shown.kind == Shown::kAfterAnyStep)
+        for (const Card& cell : cells_)
+          if (IsFaceRank(cell.rank) && cell.rank == rank && cell.suit == suit)
+            join.Note(1 + longestOnto(cell.rank, cell.suit, -1), 1, 0);
+      return join;
+    };
+    // A piece: its lowest card, how many cards move, and how many more the step before may
+    // join to it; bounds on the run its source keeps and on the source's hidden cards; whether
+    // it may go alone into a cell; from a cell.
     struct Piece {
       int rank = 0;
       int suit = 0;
       int moved = 0;
+      int joined = 0;
       int mostSourceRun = 0;
       int fewestSourceHidden = 0;
       bool alone = false;
@@ -1344,24 +1429,29 @@ class FastSearch {
       bool uncovers = false;  // taking it uncovers a card
     };
     // Whether a last step moving the piece to a place of its suit may tie or beat the bar:
-    // onto a shown card one rank above, into an empty column (`intoEmpty`, for a column's run;
-    // `cellIntoEmpty` for a cell's card), or alone into a cell; it must uncover a card itself
-    // when nothing before it did (`mustUncover`).
-    auto placeMayTie = [&](const Piece& p, const JoinTable& joins, bool intoEmpty,
+    // onto a card `shown` one rank above (when the step before joined cards to the piece, one
+    // shown without that step: `shownNow`), into an empty column (`intoEmpty`, for a column's
+    // run; `cellIntoEmpty` for a cell's card), or alone into a cell; it must uncover a card
+    // itself when nothing before it did (`mustUncover`).
+    auto placeMayTie = [&](const Piece& p, Shown shown, Shown shownNow, bool intoEmpty,
                            bool cellIntoEmpty, bool mustUncover) {
       if (p.rank < bar.movedCard.rank || (mustUncover && !p.uncovers)) return false;
       if (p.rank < kRankKing) {
-        const int run =
-            joins[static_cast<std::size_t>(p.suit)][static_cast<std::size_t>(p.rank + 1)];
-        if (run >= 0 &&
-            tiesOrBeats(p.rank, p.moved + run, p.mostSourceRun, 1, p.fewestSourceHidden))
-          return true;
+        const Join joins = joinAt(shown, p.suit, p.rank + 1);
+        const Join joinsNow = p.joined > 0 ? joinAt(shownNow, p.suit, p.rank + 1) : Join{};
+        for (const auto& [join, moved] :
+             {std::pair{joins, p.moved}, std::pair{joinsNow, p.moved + p.joined}}) {
+          if (join.longest >= 0 &&
+              tiesOrBeats(p.rank, moved + join.longest, p.mostSourceRun, join.shortest,
+                          p.fewestSourceHidden, join.fewestHidden))
+            return true;
+        }
       }
       if ((p.fromCell ? cellIntoEmpty : intoEmpty) && fillsAccepted &&
-          tiesOrBeats(p.rank, p.moved, p.mostSourceRun, 0, p.fewestSourceHidden))
+          tiesOrBeats(p.rank, p.moved + p.joined, p.mostSourceRun, 0, p.fewestSourceHidden, 0))
         return true;
       return p.alone && cellOpen &&
-             tiesOrBeats(p.rank, 1, p.mostSourceRun, 0, p.fewestSourceHidden);
+             tiesOrBeats(p.rank, 1, p.mostSourceRun, 0, p.fewestSourceHidden, 0);
     };
     // The longest run that may join a column's top run from another column or a cell.
     auto joinOnto = [&](int c) {
@@ -1379,38 +1469,28 @@ class FastSearch {
     };
     auto columnPiece = [&](int c, int joined) {
       const ColumnMeasures& m = measures_[c];
-      return Piece{m.runRank,     m.runSuit, m.topRun + joined, m.secondRun, m.hidden,
-                   m.topRun == 1, false,     m.runOnFaceless};
+      return Piece{m.runRank, m.runSuit,     m.topRun, joined,         m.secondRun,
+                   m.hidden,  m.topRun == 1, false,    m.runOnFaceless};
     };
     auto cellPiece = [](const Card& cell) {
-      return Piece{cell.rank, cell.suit, 1, 0, 0, false, true, false};
+      return Piece{cell.rank, cell.suit, 1, 0, 0, 0, false, true, false};
     };
-    // The cards a column may show on top after any step: its top card (whose run a step may
-    // have joined to another), the card under its top run, the card under its top card when a
-    // step put that into a cell, and a cell's card that a step put on a column.
-    JoinTable anyJoins = emptyTable;
-    std::array<int, kRankKing + 2> columnsShowing{};  // by rank, for movable
+    // The columns that may show a card of each rank after a step, and the ranks of the cells'
+    // cards, for movable.
+    std::array<int, kRankKing + 2> columnsShowing{};
     for (int y = 0; y < n; ++y) {
       const ColumnMeasures& ym = measures_[y];
       if (ym.topRun == 0) continue;
-      noteJoin(anyJoins, ym.topSuit, ym.topRank, ym.topRun + longestTop);
       unsigned ranks = 1u << ym.topRank;
-      if (const Card* u = under[static_cast<std::size_t>(y)]) {
-        noteJoin(anyJoins, u->suit, u->rank, ym.secondRun);
-        ranks |= 1u << u->rank;
-      }
-      if (ym.topRun >= 2 && cellOpen) {
-        noteJoin(anyJoins, ym.topSuit, ym.topRank + 1, ym.topRun - 1);
-        ranks |= 1u << (ym.topRank + 1);
-      }
+      if (const Card* u = under[static_cast<std::size_t>(y)]) ranks |= 1u << u->rank;
+      if (ym.topRun >= 2 && cellOpen) ranks |= 1u << (ym.topRank + 1);
       for (; ranks != 0; ranks &= ranks - 1) ++columnsShowing[std::countr_zero(ranks)];
     }
     int shownFromCells = 0;  // bit set of ranks
-    for (const Card& cell : cells_) {
-      if (!IsFaceRank(cell.rank)) continue;
-      noteJoin(anyJoins, cell.suit, cell.rank, 1 + longestTop);
-      shownFromCells |= 1 << cell.rank;
-    }
+    for (const Card& cell : cells_)
+      if (IsFaceRank(cell.rank)) shownFromCells |= 1 << cell.rank;
+    const Shown afterAny{Shown::kAfterAnyStep};
+    const Shown now{Shown::kNow};
     const unsigned emptyAfterAny = emptyNow | emptiable;
     // A last step after any step must uncover a card itself when the sequence has not and no
     // top run lies on a face-down or closed card for the step before to take.
@@ -1439,22 +1519,24 @@ class FastSearch {
         if (m.topRun == 0) continue;
         Piece p = columnPiece(c, joinOnto(c));
         p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
-        if (placeMayTie(p, anyJoins, intoEmpty, cellIntoEmpty, mustUncover)) return true;
+        if (placeMayTie(p, afterAny, now, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         if (const Card* u = under[static_cast<std::size_t>(c)]) {
           const Piece second{u->rank + m.secondRun - 1,
                              u->suit,
                              m.secondRun,
+                             0,
                              kFullSuitRun,
                              m.hidden,
                              m.secondRun == 1,
                              false,
                              m.runCount == 2 && m.facelessUnderRuns};
-          if (placeMayTie(second, anyJoins, intoEmpty, cellIntoEmpty, mustUncover)) return true;
+          if (placeMayTie(second, afterAny, now, intoEmpty, cellIntoEmpty, mustUncover))
+            return true;
         }
       }
       for (const Card& cell : cells_)
         if (IsFaceRank(cell.rank) &&
-            placeMayTie(cellPiece(cell), anyJoins, intoEmpty, cellIntoEmpty, mustUncover))
+            placeMayTie(cellPiece(cell), afterAny, now, intoEmpty, cellIntoEmpty, mustUncover))
           return true;
       return false;
     };
@@ -1465,16 +1547,9 @@ class FastSearch {
     // blocks), a last step may tie or beat the bar. The cards that step moved stay where it put
     // them; a run goes into the first empty column it may, which must not be c.
     auto afterTaking = [&](int c) {
+      if ((takable >> c & 1u) == 0) return false;
       const ColumnMeasures& cm = measures_[c];
       const bool emptied = cm.count == cm.topRun;
-      JoinTable joins = emptyTable;
-      for (int y = 0; y < n; ++y) {
-        const ColumnMeasures& ym = measures_[y];
-        if (y != c && ym.topRun > 0) noteJoin(joins, ym.topSuit, ym.topRank, ym.topRun);
-      }
-      if (const Card* u = under[static_cast<std::size_t>(c)])
-        noteJoin(joins, u->suit, u->rank, cm.secondRun);
-      noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
       const bool cIsDestination = emptied && AllowedAfter(c, true);
       const bool intoEmpty = emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
       const bool cellIntoEmpty = emptyNow != 0;
@@ -1483,13 +1558,14 @@ class FastSearch {
         const ColumnMeasures& m = measures_[x];
         if (x == c || m.topRun == 0) continue;
         const bool takes = m.topRank == cm.runRank + 1 && m.topSuit == cm.runSuit;
-        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), joins, intoEmpty, cellIntoEmpty,
-                        mustUncover))
+        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), Shown{Shown::kTaking, c},
+                        Shown{Shown::kTaking, c}, intoEmpty, cellIntoEmpty, mustUncover))
           return true;
       }
       for (const Card& cell : cells_)
         if (IsFaceRank(cell.rank) &&
-            placeMayTie(cellPiece(cell), joins, intoEmpty, cellIntoEmpty, mustUncover))
+            placeMayTie(cellPiece(cell), Shown{Shown::kTaking, c}, Shown{Shown::kTaking, c},
+                        intoEmpty, cellIntoEmpty, mustUncover))
           return true;
       return false;
     };
@@ -1500,7 +1576,7 @@ class FastSearch {
       const bool intoEmpty = m.count > m.topRun && emptyAfterAny != 0;
       Piece p = columnPiece(c, joinOnto(c));
       p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
-      return placeMayTie(p, anyJoins, intoEmpty, false, anyStepMustUncover);
+      return placeMayTie(p, afterAny, now, intoEmpty, false, anyStepMustUncover);
     };
     // Whether the top run of column c may be moved by a step (onto any suit), now or after
     // another step.
@@ -1533,21 +1609,17 @@ class FastSearch {
       const ColumnMeasures& cm = measures_[c];
       const Card* u = under[static_cast<std::size_t>(c)];
       if (u == nullptr) return true;
-      JoinTable joins = emptyTable;
-      for (int y = 0; y < n; ++y) {
-        const ColumnMeasures& ym = measures_[y];
-        if (y != c && ym.topRun > 0) noteJoin(joins, ym.topSuit, ym.topRank, ym.topRun);
-      }
-      noteJoin(joins, cm.topSuit, cm.topRank, cm.topRun + longestTop);
       const Piece second{u->rank + cm.secondRun - 1,
                          u->suit,
                          cm.secondRun,
+                         0,
                          kFullSuitRun,
                          cm.hidden,
                          cm.secondRun == 1,
                          false,
                          cm.runCount == 2 && cm.facelessUnderRuns};
-      return placeMayTie(second, joins, emptyNow != 0, false, !carried);
+      return placeMayTie(second, Shown{Shown::kTakingTwice, c}, Shown{Shown::kTakingTwice, c},
+                         emptyNow != 0, false, !carried);
     };
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
