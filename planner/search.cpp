@@ -1277,6 +1277,7 @@ class FastSearch {
     const bool fillsAccepted = !improve_ || empty_ - 1 >= rules_.rootEmpty ||
                                (empty_ >= rules_.rootEmpty && (wholeRuns > 0 || secondEmpties));
     const unsigned takable = takableNow(anyEmptyTarget && fillsAccepted);
+    const unsigned takableElsewhere = takableNow(false);  // not into an empty column
     const int leaves = improve_ && mostEmpty == rules_.rootEmpty && wholeRuns == 1 && !twoSteps &&
                                recognisedBlocks_[wholeRun] == 0
                            ? wholeRun
@@ -1472,6 +1473,21 @@ class FastSearch {
       return Piece{m.runRank, m.runSuit,     m.topRun, joined,         m.secondRun,
                    m.hidden,  m.topRun == 1, false,    m.runOnFaceless};
     };
+    // The run under the top run of column c, whose top card is u, once a step took that top
+    // run.
+    auto secondPiece = [&](int c, const Card& u) {
+      const ColumnMeasures& m = measures_[c];
+      const int kept = TopRunLengthOf(&cols_[c][0], m.count - m.topRun - m.secondRun);
+      return Piece{u.rank + m.secondRun - 1,
+                   u.suit,
+                   m.secondRun,
+                   0,
+                   kept,
+                   m.hidden,
+                   m.secondRun == 1,
+                   false,
+                   m.runCount == 2 && m.facelessUnderRuns};
+    };
     auto cellPiece = [](const Card& cell) {
       return Piece{cell.rank, cell.suit, 1, 0, 0, 0, false, true, false};
     };
@@ -1504,7 +1520,32 @@ class FastSearch {
     // A run goes into the first empty column it may: not z, when z is empty and no other counted
     // column has the bar's blocks (a step may empty another column before it). The answer
     // depends on z only when z is the one column with the bar's blocks.
+    // When the one column that may be emptied must be (`leaves`), one of the two steps empties
+    // it: the last step, or the step before, which then moves nothing else and fills no empty
+    // column.
+    auto emptyingLeaves = [&]() {
+      const ColumnMeasures& w = measures_[leaves];
+      Piece last = columnPiece(leaves, joinOnto(leaves));
+      last.alone = w.topRun <= 2;  // the step before may have put its top card into a cell
+      if (placeMayTie(last, afterAny, now, false, false, anyStepMustUncover)) return true;
+      if ((takable >> leaves & 1u) == 0) return false;
+      const Shown taking{Shown::kTaking, leaves};
+      for (int x = 0; x < n; ++x) {
+        const ColumnMeasures& m = measures_[x];
+        if (x == leaves || m.topRun == 0) continue;
+        const bool takes = m.topRank == w.runRank + 1 && m.topSuit == w.runSuit;
+        if (placeMayTie(columnPiece(x, takes ? w.topRun : 0), taking, taking, false, false,
+                        !carried))
+          return true;
+      }
+      for (const Card& cell : cells_)
+        if (IsFaceRank(cell.rank) &&
+            placeMayTie(cellPiece(cell), taking, taking, false, false, !carried))
+          return true;
+      return false;
+    };
     auto afterAnyStep = [&](int z) {
+      if (leaves >= 0) return emptyingLeaves();
       const bool keptElsewhere = z < 0 || measures_[z].count > 0 || std::popcount(atBar) >= 2;
       const unsigned others = z < 0 ? emptyNow : emptyNow & ~(1u << z);
       const bool intoEmpty =
@@ -1521,16 +1562,12 @@ class FastSearch {
         p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
         if (placeMayTie(p, afterAny, now, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         if (const Card* u = under[static_cast<std::size_t>(c)]) {
-          const Piece second{u->rank + m.secondRun - 1,
-                             u->suit,
-                             m.secondRun,
-                             0,
-                             kFullSuitRun,
-                             m.hidden,
-                             m.secondRun == 1,
-                             false,
-                             m.runCount == 2 && m.facelessUnderRuns};
-          if (placeMayTie(second, afterAny, now, intoEmpty, cellIntoEmpty, mustUncover))
+          // The step before took the top run, into the one empty column when no card or cell
+          // takes it.
+          const bool emptyLeft =
+              (takableElsewhere >> c & 1u) != 0 || (emptyNow & (emptyNow - 1)) != 0;
+          if (placeMayTie(secondPiece(c, *u), afterAny, now, intoEmpty && emptyLeft,
+                          cellIntoEmpty && emptyLeft, mustUncover))
             return true;
         }
       }
@@ -1606,20 +1643,13 @@ class FastSearch {
     // Whether, after a step that takes the top run of column c, a last step that takes the run
     // under it (c then has two blocks fewer) may tie or beat the bar.
     auto secondAfterTaking = [&](int c) {
-      const ColumnMeasures& cm = measures_[c];
       const Card* u = under[static_cast<std::size_t>(c)];
       if (u == nullptr) return true;
-      const Piece second{u->rank + cm.secondRun - 1,
-                         u->suit,
-                         cm.secondRun,
-                         0,
-                         kFullSuitRun,
-                         cm.hidden,
-                         cm.secondRun == 1,
-                         false,
-                         cm.runCount == 2 && cm.facelessUnderRuns};
-      return placeMayTie(second, Shown{Shown::kTakingTwice, c}, Shown{Shown::kTakingTwice, c},
-                         emptyNow != 0, false, !carried);
+      // The top run may have gone into the one empty column.
+      const bool intoEmpty =
+          (emptyNow & (emptyNow - 1)) != 0 || (emptyNow != 0 && (takableElsewhere >> c & 1u) != 0);
+      return placeMayTie(secondPiece(c, *u), Shown{Shown::kTakingTwice, c},
+                         Shown{Shown::kTakingTwice, c}, intoEmpty, false, !carried);
     };
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
