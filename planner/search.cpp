@@ -1367,11 +1367,12 @@ class FastSearch {
         fewestHidden = std::min(fewestHidden, hidden);
       }
     };
-    // The cards shown after the step before: after any step, with no step (the top cards now),
-    // or after the step that takes the top run of column `taken` (kTaking), before a last step
-    // that takes the run under it (kTakingTwice).
+    // The cards shown after the step before: after any step; after a step that joins a run to
+    // another column's (kJoining: the top cards now, and the card under the run it took); after
+    // the step that takes the top run of column `taken` (kTaking), before a last step that takes
+    // the run under it (kTakingTwice).
     struct Shown {
-      enum Kind { kAfterAnyStep, kNow, kTaking, kTakingTwice } kind;
+      enum Kind { kAfterAnyStep, kJoining, kTaking, kTakingTwice } kind;
       int taken = -1;
     };
     // The longest top run of a column but `except` that a run with this lowest card joins.
@@ -1402,6 +1403,8 @@ class FastSearch {
             join.Note(ym.secondRun, ym.secondRun, ym.hidden);
         } else if (shown.kind != Shown::kAfterAnyStep) {
           if (top) join.Note(ym.topRun, ym.topRun, ym.hidden);
+          if (below && shown.kind == Shown::kJoining)
+            join.Note(ym.secondRun, ym.secondRun, ym.hidden);
         } else {
           if (top) join.Note(ym.topRun + longestOnto(ym.runRank, ym.runSuit, y), ym.topRun, 0);
           if (below) join.Note(ym.secondRun, ym.secondRun, ym.hidden);
@@ -1431,7 +1434,7 @@ class FastSearch {
     };
     // Whether a last step moving the piece to a place of its suit may tie or beat the bar:
     // onto a card `shown` one rank above (when the step before joined cards to the piece, one
-    // shown without that step: `shownNow`), into an empty column (`intoEmpty`, for a column's
+    // shown after that step: `shownNow`), into an empty column (`intoEmpty`, for a column's
     // run; `cellIntoEmpty` for a cell's card), or alone into a cell; it must uncover a card
     // itself when nothing before it did (`mustUncover`).
     auto placeMayTie = [&](const Piece& p, Shown shown, Shown shownNow, bool intoEmpty,
@@ -1506,7 +1509,7 @@ class FastSearch {
     for (const Card& cell : cells_)
       if (IsFaceRank(cell.rank)) shownFromCells |= 1 << cell.rank;
     const Shown afterAny{Shown::kAfterAnyStep};
-    const Shown now{Shown::kNow};
+    const Shown joining{Shown::kJoining};
     const unsigned emptyAfterAny = emptyNow | emptiable;
     // A last step after any step must uncover a card itself when the sequence has not and no
     // top run lies on a face-down or closed card for the step before to take.
@@ -1527,7 +1530,7 @@ class FastSearch {
       const ColumnMeasures& w = measures_[leaves];
       Piece last = columnPiece(leaves, joinOnto(leaves));
       last.alone = w.topRun <= 2;  // the step before may have put its top card into a cell
-      if (placeMayTie(last, afterAny, now, false, false, anyStepMustUncover)) return true;
+      if (placeMayTie(last, afterAny, joining, false, false, anyStepMustUncover)) return true;
       if ((takable >> leaves & 1u) == 0) return false;
       const Shown taking{Shown::kTaking, leaves};
       for (int x = 0; x < n; ++x) {
@@ -1560,20 +1563,20 @@ class FastSearch {
         if (m.topRun == 0) continue;
         Piece p = columnPiece(c, joinOnto(c));
         p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
-        if (placeMayTie(p, afterAny, now, intoEmpty, cellIntoEmpty, mustUncover)) return true;
+        if (placeMayTie(p, afterAny, joining, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         if (const Card* u = under[static_cast<std::size_t>(c)]) {
           // The step before took the top run, into the one empty column when no card or cell
           // takes it.
           const bool emptyLeft =
               (takableElsewhere >> c & 1u) != 0 || (emptyNow & (emptyNow - 1)) != 0;
-          if (placeMayTie(secondPiece(c, *u), afterAny, now, intoEmpty && emptyLeft,
+          if (placeMayTie(secondPiece(c, *u), afterAny, joining, intoEmpty && emptyLeft,
                           cellIntoEmpty && emptyLeft, mustUncover))
             return true;
         }
       }
       for (const Card& cell : cells_)
         if (IsFaceRank(cell.rank) &&
-            placeMayTie(cellPiece(cell), afterAny, now, intoEmpty, cellIntoEmpty, mustUncover))
+            placeMayTie(cellPiece(cell), afterAny, joining, intoEmpty, cellIntoEmpty, mustUncover))
           return true;
       return false;
     };
@@ -1613,7 +1616,7 @@ class FastSearch {
       const bool intoEmpty = m.count > m.topRun && emptyAfterAny != 0;
       Piece p = columnPiece(c, joinOnto(c));
       p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
-      return placeMayTie(p, afterAny, now, intoEmpty, false, anyStepMustUncover);
+      return placeMayTie(p, afterAny, joining, intoEmpty, false, anyStepMustUncover);
     };
     // Whether the top run of column c may be moved by a step (onto any suit), now or after
     // another step.
