@@ -462,8 +462,7 @@ class FastSearch {
       break;
     }
     auto consider = [&](int c, int blocks) {
-      if (c >= 0 && !(blocks == 0 && recognisedBlocks_[c] == 0))
-        minBlocks = std::min(minBlocks, blocks);
+      if (c >= 0 && Counted(c, blocks)) minBlocks = std::min(minBlocks, blocks);
     };
     consider(s, sourceBlocks);
     consider(t, targetBlocks);
@@ -550,7 +549,7 @@ class FastSearch {
     auto& [first, second, third] = fewestBlocks_;
     for (int c = 0; c < columnCount_; ++c) {
       const int b = measures_[c].blocks;
-      if (b == 0 && recognisedBlocks_[c] == 0) continue;
+      if (!Counted(c, b)) continue;
       if (first.second < 0 || b < first.first) {
         third = second;
         second = first;
@@ -709,6 +708,8 @@ class FastSearch {
     std::array<unsigned, kColumnSlots> partners{};
   };
 
+  // Whether column c, with these blocks, counts for the fewest blocks: not when it is empty now
+  // and was on the recognised board.
   bool Counted(int c, int blocks) const { return !(blocks == 0 && recognisedBlocks_[c] == 0); }
 
   // Fills the screen of the current node for `bar`.
@@ -749,27 +750,16 @@ class FastSearch {
       if (m.topRun > 0 && IsKnownFace(m.runRank, m.runSuit) && m.runRank < kRankKing)
         sc.runsOnto[m.runSuit][m.runRank + 1] |= 1u << c;
     }
-    int least = kNoBlocks;  // the two fewest blocks of the counted columns now
-    int leastColumn = -1;
-    int second = kNoBlocks;
+    // The two fewest blocks of the counted columns now.
+    const auto [least, leastColumn, second, anyUncounted] = MeasureLeafBlocks();
     int lowestTaken = kNoBlocks;
-    bool mayBeUncounted = false;
+    bool mayBeUncounted = anyUncounted;
     for (int c = 0; c < n; ++c) {
       const ColumnMeasures& m = measures_[c];
-      const bool unrecognised = recognisedBlocks_[c] == 0;
-      if (m.blocks == 0 && unrecognised) {
-        mayBeUncounted = true;
-      } else if (m.blocks < least) {
-        second = least;
-        least = m.blocks;
-        leastColumn = c;
-      } else if (m.blocks < second) {
-        second = m.blocks;
-      }
       if (m.count == 0) continue;
       // What a step taking its top run or top card leaves.
       const bool emptied = m.count == m.topRun || m.count == 1;
-      if (emptied && unrecognised) mayBeUncounted = true;
+      if (emptied && recognisedBlocks_[c] == 0) mayBeUncounted = true;
       lowestTaken = std::min(lowestTaken, emptied ? 0 : m.blocks - 1);
       std::pair<int, int> run{m.topRun, c};
       for (auto& slot : sc.longestRuns)
@@ -883,7 +873,7 @@ class FastSearch {
   // The fewest blocks after a last step from column c that leaves `keeps` blocks there, at
   // least, when the other columns have at least `others`.
   int LeafFloor(int c, int keeps, int others) const {
-    return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
+    return Counted(c, keeps) ? std::min(others, keeps) : others;
   }
 
   // Whether a last step that uncovers a card, with at least this many fewest blocks and this
@@ -1058,6 +1048,21 @@ class FastSearch {
     return result;
   }
 
+  // The card under the top run of column c, when it has a face: the top card of the run under
+  // the top run.
+  const Card* CardUnderTopRun(int c) const {
+    const ColumnMeasures& m = measures_[c];
+    const int start = m.count - m.topRun;
+    if (m.topRun == 0 || start == 0 || IsFaceless(cols_[c][start - 1])) return nullptr;
+    return &cols_[c][start - 1];
+  }
+
+  // The length of the run under the top two runs of column c.
+  int RunUnderSecond(int c) const {
+    const ColumnMeasures& m = measures_[c];
+    return TopRunLengthOf(&cols_[c][0], m.count - m.topRun - m.secondRun);
+  }
+
   // What two steps from the current board can make of runs: whether a last step may complete a
   // suit, the longest run it may leave at its destination and, against a bar that uncovers no
   // card (`tie`), whether a last step that does not uncover one either may leave a run as long
@@ -1104,11 +1109,10 @@ class FastSearch {
       if (m.topRun == 0) continue;
       add(m.runSuit, {m.topRank, m.runRank, m.secondRun, c, false, false});
       if (m.topRun >= 2) add(m.runSuit, {m.topRank + 1, m.runRank, m.secondRun, c, true, false});
-      const int start = m.count - m.topRun;
-      if (start == 0 || IsFaceless(cols_[c][start - 1]) || (takable >> c & 1u) == 0) continue;
-      const Card& u = cols_[c][start - 1];
-      const int third = tie != nullptr ? TopRunLengthOf(&cols_[c][0], start - m.secondRun) : 0;
-      add(u.suit, {u.rank, u.rank + m.secondRun - 1, third, c, true, true});
+      const Card* u = CardUnderTopRun(c);
+      if (u == nullptr || (takable >> c & 1u) == 0) continue;
+      const int third = tie != nullptr ? RunUnderSecond(c) : 0;
+      add(u->suit, {u->rank, u->rank + m.secondRun - 1, third, c, true, true});
     }
     for (const Card& cell : cells_)
       if (IsFaceRank(cell.rank)) add(cell.suit, {cell.rank, cell.rank, 0, -1, false, false});
@@ -1190,11 +1194,9 @@ class FastSearch {
       if (m.topRun > 0 &&
           (!IsKnownFace(m.runRank, m.runSuit) || !IsKnownFace(m.topRank, m.topSuit)))
         return true;
-      const int start = m.count - m.topRun;
-      if (m.topRun > 0 && start > 0 && !IsFaceless(cols_[c][start - 1])) {
-        const Card& u = cols_[c][start - 1];
-        if (!IsKnownFace(u.rank, u.suit) || u.rank + m.secondRun - 1 > kRankKing) return true;
-      }
+      const Card* u = CardUnderTopRun(c);
+      if (u != nullptr && (!IsKnownFace(u->rank, u->suit) || u->rank + m.secondRun - 1 > kRankKing))
+        return true;
     }
     for (const Card& cell : cells_)
       if (IsFaceRank(cell.rank) && !IsKnownFace(cell.rank, cell.suit)) return true;
@@ -1250,8 +1252,8 @@ class FastSearch {
       }
       twoSteps = twoSteps || (m.count == 2 && m.topRun == 2 && openCells >= 2);
       if (m.secondRun > 0 && m.count == m.topRun + m.secondRun) {
-        const Card& u = cols_[c][m.count - m.topRun - 1];
-        const bool secondGoes = goesWithoutFilling(u.rank + m.secondRun - 1, m.secondRun);
+        const Card* u = CardUnderTopRun(c);
+        const bool secondGoes = goesWithoutFilling(u->rank + m.secondRun - 1, m.secondRun);
         secondEmpties = secondEmpties || secondGoes;
         twoSteps = twoSteps || (secondGoes && goesWithoutFilling(m.runRank, m.topRun));
       }
@@ -1337,10 +1339,8 @@ class FastSearch {
         continue;
       }
       if (m.topRun == 0) continue;
-      const int start = m.count - m.topRun;
-      if (start == 0 && AllowedAfter(c, true)) emptiable |= 1u << c;
-      if (start > 0 && !IsFaceless(cols_[c][start - 1]) && (takable >> c & 1u) != 0)
-        under[static_cast<std::size_t>(c)] = &cols_[c][start - 1];
+      if (m.count == m.topRun && AllowedAfter(c, true)) emptiable |= 1u << c;
+      if ((takable >> c & 1u) != 0) under[static_cast<std::size_t>(c)] = CardUnderTopRun(c);
     }
     if (least < b || (mayFillUncounted && b >= 2)) return true;
 
@@ -1348,12 +1348,16 @@ class FastSearch {
     // outrank the bar only when these do not lose to the bar's.
     auto tiesOrBeats = [&](int rank, int mostTargetRun, int mostSourceRun, int fewestTargetRun,
                            int fewestSourceHidden, int fewestTargetHidden) {
-      if (rank != bar.movedCard.rank) return rank > bar.movedCard.rank;
-      if (mostTargetRun != bar.targetRunAfter) return mostTargetRun > bar.targetRunAfter;
-      if (mostSourceRun != bar.sourceRunAfter) return mostSourceRun > bar.sourceRunAfter;
-      if (fewestTargetRun != bar.targetRunBefore) return fewestTargetRun < bar.targetRunBefore;
-      if (fewestSourceHidden != bar.sourceHidden) return fewestSourceHidden < bar.sourceHidden;
-      return fewestTargetHidden < bar.targetHidden;
+      Step q;
+      q.uncovers = bar.uncovers;
+      q.minBlocks = bar.minBlocks;
+      q.movedCard.rank = rank;
+      q.targetRunAfter = mostTargetRun;
+      q.sourceRunAfter = mostSourceRun;
+      q.targetRunBefore = fewestTargetRun;
+      q.sourceHidden = fewestSourceHidden;
+      q.targetHidden = fewestTargetHidden;
+      return CompareTiedSteps(q, bar) > 0;
     };
     // Where a run may join after the step before, on a card of this suit and rank: the longest
     // and the shortest run there and the fewest hidden cards under it (`longest` -1: nowhere).
@@ -1480,7 +1484,7 @@ class FastSearch {
     // run.
     auto secondPiece = [&](int c, const Card& u) {
       const ColumnMeasures& m = measures_[c];
-      const int kept = TopRunLengthOf(&cols_[c][0], m.count - m.topRun - m.secondRun);
+      const int kept = RunUnderSecond(c);
       return Piece{u.rank + m.secondRun - 1,
                    u.suit,
                    m.secondRun,
@@ -1518,11 +1522,39 @@ class FastSearch {
       anyImmediate = anyImmediate || (measures_[c].topRun > 0 && measures_[c].runOnFaceless);
     const bool anyStepMustUncover = !carried && !anyImmediate;
 
-    // Whether a last step after any step may tie or beat the bar while a column keeps the bar's
-    // blocks: column z (-1: one a step fills, left out of the count now), which has them now.
-    // A run goes into the first empty column it may: not z, when z is empty and no other counted
-    // column has the bar's blocks (a step may empty another column before it). The answer
-    // depends on z only when z is the one column with the bar's blocks.
+    // Whether, after a step that takes the top run of column c (which then has the bar's
+    // blocks), a last step may tie or beat the bar. The cards that step moved stay where it put
+    // them; a run goes into the first empty column it may, which must not be c, and only when
+    // the sequence may fill an empty column (`mayFill`).
+    auto afterTaking = [&](int c, bool mayFill) {
+      if ((takable >> c & 1u) == 0) return false;
+      const ColumnMeasures& cm = measures_[c];
+      const bool emptied = cm.count == cm.topRun;
+      const bool cIsDestination = emptied && AllowedAfter(c, true);
+      const bool intoEmpty =
+          mayFill && emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
+      const bool cellIntoEmpty = mayFill && emptyNow != 0;
+      const bool mustUncover = !carried && !cm.runOnFaceless;  // unless that step uncovered one
+      const Shown taking{Shown::kTaking, c};
+      for (int x = 0; x < n; ++x) {
+        const ColumnMeasures& m = measures_[x];
+        if (x == c || m.topRun == 0) continue;
+        const bool takes = m.topRank == cm.runRank + 1 && m.topSuit == cm.runSuit;
+        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), taking, taking, intoEmpty,
+                        cellIntoEmpty, mustUncover))
+          return true;
+      }
+      for (const Card& cell : cells_)
+        if (IsFaceRank(cell.rank) &&
+            placeMayTie(cellPiece(cell), taking, taking, intoEmpty, cellIntoEmpty, mustUncover))
+          return true;
+      return false;
+    };
+    // Whether an empty column is left after a step took the top run of column c: into the one
+    // empty column when no card or cell takes it.
+    auto emptyLeftAfterTaking = [&](int c) {
+      return (takableElsewhere >> c & 1u) != 0 || (emptyNow & (emptyNow - 1)) != 0;
+    };
     // When the one column that may be emptied must be (`leaves`), one of the two steps empties
     // it: the last step, or the step before, which then moves nothing else and fills no empty
     // column.
@@ -1530,23 +1562,14 @@ class FastSearch {
       const ColumnMeasures& w = measures_[leaves];
       Piece last = columnPiece(leaves, joinOnto(leaves));
       last.alone = w.topRun <= 2;  // the step before may have put its top card into a cell
-      if (placeMayTie(last, afterAny, joining, false, false, anyStepMustUncover)) return true;
-      if ((takable >> leaves & 1u) == 0) return false;
-      const Shown taking{Shown::kTaking, leaves};
-      for (int x = 0; x < n; ++x) {
-        const ColumnMeasures& m = measures_[x];
-        if (x == leaves || m.topRun == 0) continue;
-        const bool takes = m.topRank == w.runRank + 1 && m.topSuit == w.runSuit;
-        if (placeMayTie(columnPiece(x, takes ? w.topRun : 0), taking, taking, false, false,
-                        !carried))
-          return true;
-      }
-      for (const Card& cell : cells_)
-        if (IsFaceRank(cell.rank) &&
-            placeMayTie(cellPiece(cell), taking, taking, false, false, !carried))
-          return true;
-      return false;
+      return placeMayTie(last, afterAny, joining, false, false, anyStepMustUncover) ||
+             afterTaking(leaves, false);
     };
+    // Whether a last step after any step may tie or beat the bar while a column keeps the bar's
+    // blocks: column z (-1: one a step fills, left out of the count now), which has them now.
+    // A run goes into the first empty column it may: not z, when z is empty and no other counted
+    // column has the bar's blocks (a step may empty another column before it). The answer
+    // depends on z only when z is the one column with the bar's blocks.
     auto afterAnyStep = [&](int z) {
       if (leaves >= 0) return emptyingLeaves();
       const bool keptElsewhere = z < 0 || measures_[z].count > 0 || std::popcount(atBar) >= 2;
@@ -1565,10 +1588,7 @@ class FastSearch {
         p.alone = m.topRun <= 2;  // a step may have put its top card into a cell
         if (placeMayTie(p, afterAny, joining, intoEmpty, cellIntoEmpty, mustUncover)) return true;
         if (const Card* u = under[static_cast<std::size_t>(c)]) {
-          // The step before took the top run, into the one empty column when no card or cell
-          // takes it.
-          const bool emptyLeft =
-              (takableElsewhere >> c & 1u) != 0 || (emptyNow & (emptyNow - 1)) != 0;
+          const bool emptyLeft = emptyLeftAfterTaking(c);
           if (placeMayTie(secondPiece(c, *u), afterAny, joining, intoEmpty && emptyLeft,
                           cellIntoEmpty && emptyLeft, mustUncover))
             return true;
@@ -1583,32 +1603,6 @@ class FastSearch {
     // A column left out of the count that a step fills has the bar's single block.
     if (mayFillUncounted && b == 1 && afterAnyStep(-1)) return true;
     int anyStepTies = -1;  // afterAnyStep for a column with the bar's blocks, once known
-    // Whether, after a step that takes the top run of column c (which then has the bar's
-    // blocks), a last step may tie or beat the bar. The cards that step moved stay where it put
-    // them; a run goes into the first empty column it may, which must not be c.
-    auto afterTaking = [&](int c) {
-      if ((takable >> c & 1u) == 0) return false;
-      const ColumnMeasures& cm = measures_[c];
-      const bool emptied = cm.count == cm.topRun;
-      const bool cIsDestination = emptied && AllowedAfter(c, true);
-      const bool intoEmpty = emptyNow != 0 && (!cIsDestination || std::countr_zero(emptyNow) < c);
-      const bool cellIntoEmpty = emptyNow != 0;
-      const bool mustUncover = !carried && !cm.runOnFaceless;  // unless that step uncovered one
-      for (int x = 0; x < n; ++x) {
-        const ColumnMeasures& m = measures_[x];
-        if (x == c || m.topRun == 0) continue;
-        const bool takes = m.topRank == cm.runRank + 1 && m.topSuit == cm.runSuit;
-        if (placeMayTie(columnPiece(x, takes ? cm.topRun : 0), Shown{Shown::kTaking, c},
-                        Shown{Shown::kTaking, c}, intoEmpty, cellIntoEmpty, mustUncover))
-          return true;
-      }
-      for (const Card& cell : cells_)
-        if (IsFaceRank(cell.rank) &&
-            placeMayTie(cellPiece(cell), Shown{Shown::kTaking, c}, Shown{Shown::kTaking, c},
-                        intoEmpty, cellIntoEmpty, mustUncover))
-          return true;
-      return false;
-    };
     // Whether a last step that takes the top run of column c, after any step, may tie or beat
     // the bar.
     auto takingLast = [&](int c) {
@@ -1648,9 +1642,7 @@ class FastSearch {
     auto secondAfterTaking = [&](int c) {
       const Card* u = under[static_cast<std::size_t>(c)];
       if (u == nullptr) return true;
-      // The top run may have gone into the one empty column.
-      const bool intoEmpty =
-          (emptyNow & (emptyNow - 1)) != 0 || (emptyNow != 0 && (takableElsewhere >> c & 1u) != 0);
+      const bool intoEmpty = emptyNow != 0 && emptyLeftAfterTaking(c);
       return placeMayTie(secondPiece(c, *u), Shown{Shown::kTakingTwice, c},
                          Shown{Shown::kTakingTwice, c}, intoEmpty, false, !carried);
     };
@@ -1665,7 +1657,7 @@ class FastSearch {
         if (anyStepTies < 0) anyStepTies = afterAnyStep(c) ? 1 : 0;
         if (anyStepTies != 0) return true;
       }
-      if (drops >= 1 && m.blocks - 1 == b && (takingLast(c) || afterTaking(c))) return true;
+      if (drops >= 1 && m.blocks - 1 == b && (takingLast(c) || afterTaking(c, true))) return true;
       if (drops == 2 && m.blocks - 2 == b && secondAfterTaking(c)) return true;
     }
     return false;
@@ -1777,8 +1769,7 @@ class FastSearch {
         break;
       }
       for (const auto& [c, blocks] : {std::pair{source, sourceBlocks}, {target, targetBlocks}})
-        if (c >= 0 && !(blocks == 0 && recognisedBlocks_[c] == 0))
-          fewestOthers = std::min(fewestOthers, blocks);
+        if (c >= 0 && Counted(c, blocks)) fewestOthers = std::min(fewestOthers, blocks);
       return fewestOthers;
     };
     // A last step, given by what the ranking reads of it (its fewest blocks at least `floor`),
@@ -1799,19 +1790,17 @@ class FastSearch {
       if (q.targetRunAfter >= kFullSuitRun) return true;
       if (improve_ && q.emptyAfter < rules_.rootEmpty) return false;
       if (q.uncovers != (bar.uncovers != 0)) return q.uncovers;
-      if (bar.uncovers == 0) {
-        if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
-        if (q.sourceRunAfter != bar.sourceRunAfter) return q.sourceRunAfter > bar.sourceRunAfter;
-        if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
-        return q.rank > bar.movedCard.rank;
-      }
-      if (q.floor != bar.minBlocks) return q.floor < bar.minBlocks;
-      if (q.rank != bar.movedCard.rank) return q.rank > bar.movedCard.rank;
-      if (q.targetRunAfter != bar.targetRunAfter) return q.targetRunAfter > bar.targetRunAfter;
-      if (q.sourceRunAfter != bar.sourceRunAfter) return q.sourceRunAfter > bar.sourceRunAfter;
-      if (q.targetRunBefore != bar.targetRunBefore) return q.targetRunBefore < bar.targetRunBefore;
-      if (q.sourceHidden != bar.sourceHidden) return q.sourceHidden < bar.sourceHidden;
-      return q.targetHidden < bar.targetHidden;
+      // Then the ranking's own order, with the floor for the fewest blocks.
+      Step st;
+      st.uncovers = bar.uncovers;
+      st.minBlocks = q.floor;
+      st.movedCard.rank = q.rank;
+      st.targetRunAfter = q.targetRunAfter;
+      st.sourceRunAfter = q.sourceRunAfter;
+      st.targetRunBefore = q.targetRunBefore;
+      st.sourceHidden = q.sourceHidden;
+      st.targetHidden = q.targetHidden;
+      return CompareTiedSteps(st, bar) > 0;
     };
     // Whether the leaf could outrank the bar moving `moved` cards, the lowest (rank, suit), to
     // a column of its own suit or an empty one (not `source`; not when they are all the source
@@ -1861,16 +1850,13 @@ class FastSearch {
       const int c = std::countr_zero(sources);
       const ColumnMeasures& m = *after[c];
       const int others = std::min(c == leastColumn ? second : least, cap);
-      auto floorWith = [&](int keeps) {
-        return keeps == 0 && recognisedBlocks_[c] == 0 ? others : std::min(others, keeps);
-      };
       // The leaf moves nothing again from where this step has just put it.
       const int placedAt = c == t ? step.toIndex : -1;
       if (m.topRun > 0 && m.count - m.topRun != placedAt) {  // the top run onto a column
         LastStep q;
         q.uncovers = carried || m.runOnFaceless;
         const int keeps = m.count == m.topRun ? 0 : m.blocks - 1;
-        q.floor = floorWith(keeps);
+        q.floor = LeafFloor(c, keeps, others);
         q.rank = m.runRank;
         q.sourceRunAfter = m.secondRun;
         q.sourceHidden = m.hidden;
@@ -2103,8 +2089,7 @@ class FastSearch {
   int BlocksFloor(int source, int sourceAfter) const {
     const auto& [least, leastColumn, second, anyUncounted] = leafBlocks_;
     int floor = leastColumn == source ? second : least;
-    if (source >= 0 && !(sourceAfter == 0 && recognisedBlocks_[source] == 0))
-      floor = std::min(floor, sourceAfter);
+    if (source >= 0 && Counted(source, sourceAfter)) floor = std::min(floor, sourceAfter);
     if (anyUncounted) floor = std::min(floor, 1);
     return floor;
   }
@@ -2130,7 +2115,7 @@ class FastSearch {
     LeafBlocks b;
     for (int c = 0; c < columnCount_; ++c) {
       const int blocks = measures_[c].blocks;
-      if (blocks == 0 && recognisedBlocks_[c] == 0) {
+      if (!Counted(c, blocks)) {
         b.anyUncounted = true;
       } else if (blocks < b.least) {
         b.second = b.least;

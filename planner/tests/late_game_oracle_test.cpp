@@ -15,8 +15,6 @@
 namespace brovik {
 namespace {
 
-using literal::ExpectSameSteps;
-
 // The direct search is slow under the sanitizers: there the boards are searched less deep.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kBoards = 6;
@@ -69,24 +67,10 @@ TEST(SearchOracle, LateGameBoardsDecideAsTheDirectSearchDeep) {
     SCOPED_TRACE(FormatBoard(LayoutOf(board)));
     const RunProfile runs = RunLengths(board.columns);
     const int empty = board.EmptyColumnCount(board.columns);
-    {
-      std::vector<MoveData> fast, slow;
-      const bool a =
-          SearchImprove(board, board.columns, board.cells, fast, 0, kDeepest, runs, empty);
-      const bool b =
-          literal::SearchImprove(board, board.columns, board.cells, slow, 0, kDeepest, runs, empty);
-      ASSERT_EQ(a, b);
-      ExpectSameSteps(fast, slow);
-      found += a ? 1 : 0;
-    }
+    found += literal::ExpectSameImprove(board, runs, empty, kDeepest) ? 1 : 0;
     board.emptyTargets = true;
     board.uncoverOnly = true;
-    std::vector<MoveData> fast, slow;
-    const bool a = SearchSequence(board, board.columns, board.cells, fast, 0, kDeepest, runs, true);
-    const bool b =
-        literal::SearchSequence(board, board.columns, board.cells, slow, 0, kDeepest, runs, true);
-    ASSERT_EQ(a, b);
-    ExpectSameSteps(fast, slow);
+    literal::ExpectSameSequence(board, runs, kDeepest, true);
   }
   EXPECT_GT(found, kBoards / 4) << "the improving search should succeed on many of the boards";
 }

@@ -50,4 +50,29 @@ inline void ExpectSameSteps(const std::vector<MoveData>& fast, const std::vector
   }
 }
 
+// Runs the production and the direct improving search on the board up to `depth` and expects
+// the same answer; returns whether they found a sequence.
+inline bool ExpectSameImprove(const Board& board, const RunProfile& runs, int empty, int depth) {
+  std::vector<MoveData> fast, slow;
+  const bool a =
+      brovik::SearchImprove(board, board.columns, board.cells, fast, 0, depth, runs, empty);
+  const bool b =
+      literal::SearchImprove(board, board.columns, board.cells, slow, 0, depth, runs, empty);
+  EXPECT_EQ(a, b);
+  if (a == b) ExpectSameSteps(fast, slow);
+  return a;
+}
+
+// The same for the sequence search.
+inline void ExpectSameSequence(const Board& board, const RunProfile& runs, int depth,
+                               bool freeColumnAllowed) {
+  std::vector<MoveData> fast, slow;
+  const bool a = brovik::SearchSequence(board, board.columns, board.cells, fast, 0, depth, runs,
+                                        freeColumnAllowed);
+  const bool b = literal::SearchSequence(board, board.columns, board.cells, slow, 0, depth, runs,
+                                         freeColumnAllowed);
+  EXPECT_EQ(a, b);
+  if (a == b) ExpectSameSteps(fast, slow);
+}
+
 }  // namespace brovik::literal

@@ -34,12 +34,7 @@ void CompareSearches(Board& board, int improveDepth, int sequenceDepth) {
   const int empty = board.EmptyColumnCount(board.columns);
   for (int d = 0; d <= improveDepth; ++d) {
     SCOPED_TRACE("improve, depth " + std::to_string(d));
-    std::vector<MoveData> fast, slow;
-    const bool a = SearchImprove(board, board.columns, board.cells, fast, 0, d, runs, empty);
-    const bool b =
-        literal::SearchImprove(board, board.columns, board.cells, slow, 0, d, runs, empty);
-    ASSERT_EQ(a, b);
-    ExpectSameSteps(fast, slow);
+    literal::ExpectSameImprove(board, runs, empty, d);
   }
   for (const bool uncover : {true, false}) {
     for (const bool emptyTargets : {true, false}) {
@@ -47,14 +42,7 @@ void CompareSearches(Board& board, int improveDepth, int sequenceDepth) {
       board.emptyTargets = emptyTargets;
       for (int d = 0; d <= sequenceDepth; ++d) {
         SCOPED_TRACE(std::string(uncover ? "uncover" : "suit") + ", depth " + std::to_string(d));
-        std::vector<MoveData> fast, slow;
-        const bool freeColumn = d % 2 == 0;
-        const bool a =
-            SearchSequence(board, board.columns, board.cells, fast, 0, d, runs, freeColumn);
-        const bool b = literal::SearchSequence(board, board.columns, board.cells, slow, 0, d, runs,
-                                               freeColumn);
-        ASSERT_EQ(a, b);
-        ExpectSameSteps(fast, slow);
+        literal::ExpectSameSequence(board, runs, d, d % 2 == 0);
       }
     }
   }
